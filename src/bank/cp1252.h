@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// The category files hold one byte per character in Windows-1252, read and written on every
+// platform alike so that a bank moves between machines unchanged.
+QString fromCp1252(QByteArrayView bytes);
+// Empty when the text holds a character that Windows-1252 cannot hold.
+std::optional<QByteArray> toCp1252(const QString &text);

@@ -1,0 +1,16 @@
+#include "ui/fonts.h"
+
+#include <QFont>
+#include <QStringList>
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               { QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                 QStringLiteral("DejaVu Sans") });
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               { QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif") });
+    QFont::insertSubstitutions(QStringLiteral("Old English Text MT"),
+                               { QStringLiteral("Blankenburg"), QStringLiteral("Liberation Serif"),
+                                 QStringLiteral("DejaVu Serif") });
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The one seam between the game's rules and the desktop: every message box, prompt, sound,
+// pause, random number, error report and end of the program goes through here. The windows'
+// handlers call it; the game uses QtPlatform, the tests a scripted stand-in that records
+// what a handler showed and played, in order.
+
+enum class Sound { OLE1, OLE2, OLE3, OLE4 };
+enum class Pause { Start, Reveal };
+
+// Unwinds a handler once the program has ended. Only a stand-in's endProgram() and
+// reportError() throw it; the real ones never return.
+struct ProgramEnded
+{
+};
+
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // A modal box with an OK button. Without a title of its own it carries the program's title.
+    // A lone CR and the pair CR LF both start a new line.
+    virtual void message(const QString &text, const QString &title = {}) = 0;
+    // A modal box with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString &text, const QString &title = {}) = 0;
+    // A modal prompt with a one-line field; the empty text on Cancel.
+    virtual QString prompt(const QString &prompt, const QString &title) = 0;
+
+    // Starts a sound from its beginning and returns at once.
+    virtual void play(Sound sound) = 0;
+    // Stops a sound if it still plays.
+    virtual void stop(Sound sound) = 0;
+
+    // Blocks the user's input for the length of the pause while sounds play on.
+    virtual void pause(Pause pause) = 0;
+
+    // Seeds the generator from the clock; done once per run.
+    virtual void seedRandom() = 0;
+    // The next uniform value in [0, 1).
+    virtual double random() = 0;
+
+    // Ends the program at once: no window's closing handler runs.
+    [[noreturn]] virtual void endProgram() = 0;
+    // Shows what failed, then ends the program with a failure status.
+    [[noreturn]] virtual void reportError(const QString &what) = 0;
+};
+
+// Runs one handler to its end. A failure that escapes it (a category file that cannot be read,
+// say) becomes the platform's error report, and an ended program unwinds quietly.
+template<class Handler>
+void runHandler(Platform &ui, Handler &&handler)
+{
+    try {
+        try {
+            handler();
+        } catch (const std::exception &error) {
+            ui.reportError(QString::fromUtf8(error.what()));
+        }
+    } catch (const ProgramEnded &) {
+    }
+}
+
+// Int(r * k) over the platform's generator, as every draw of the game takes it.
+inline int drawBelow(Platform &ui, int k)
+{
+    return static_cast<int>(ui.random() * k);
+}

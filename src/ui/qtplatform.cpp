@@ -1,0 +1,165 @@
+#include "ui/qtplatform.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString ProgramTitle = QStringLiteral("Quizora");
+
+// Swallows the user's mouse and keyboard input while a pause runs, so that nothing clicked
+// during a reveal acts afterwards.
+class InputBlocker : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+QWidget *boxParent()
+{
+    return QApplication::activeWindow();
+}
+
+int showBox(const QString &text, const QString &title, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? ProgramTitle : title,
+                    QtPlatform::displayText(text), buttons, boxParent());
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+[[noreturn]] void endNow(int status)
+{
+    std::fflush(nullptr);
+    // No window's closing handler may run, so the process ends without unwinding Qt.
+    std::_Exit(status);
+}
+
+} // namespace
+
+QtPlatform::QtPlatform(std::chrono::milliseconds reveal)
+    : m_reveal(reveal)
+{
+}
+
+QtPlatform::~QtPlatform() = default;
+
+QString QtPlatform::displayText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void QtPlatform::message(const QString &text, const QString &title)
+{
+    showBox(text, title, QMessageBox::Ok);
+}
+
+bool QtPlatform::askYesNo(const QString &text, const QString &title)
+{
+    return showBox(text, title, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtPlatform::prompt(const QString &prompt, const QString &title)
+{
+    QInputDialog dialog(boxParent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+QSoundEffect *QtPlatform::effect(Sound sound)
+{
+    // Loaded on first use so that start-up does not wait for the audio system.
+    QSoundEffect *&slot = m_sounds[static_cast<int>(sound)];
+    if (!slot) {
+        slot = new QSoundEffect(this);
+        slot->setSource(QUrl(QStringLiteral("qrc:/sounds/ole%1.wav").arg(int(sound) + 1)));
+    }
+    return slot;
+}
+
+void QtPlatform::play(Sound sound)
+{
+    QSoundEffect *e = effect(sound);
+    e->stop();
+    e->play();
+}
+
+void QtPlatform::stop(Sound sound)
+{
+    if (QSoundEffect *e = m_sounds[static_cast<int>(sound)])
+        e->stop();
+}
+
+void QtPlatform::pause(Pause pause)
+{
+    const auto length = pause == Pause::Start ? m_reveal * 7 / 3 : m_reveal;
+    if (length.count() <= 0)
+        return;
+    InputBlocker blocker;
+    qApp->installEventFilter(&blocker);
+    // Waiting in an event loop keeps the CPU idle and lets the sounds play on.
+    QEventLoop loop;
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    loop.exec();
+    qApp->removeEventFilter(&blocker);
+}
+
+void QtPlatform::seedRandom()
+{
+    // Seconds since midnight with their fraction, as milliseconds.
+    m_generator.seed(static_cast<std::uint64_t>(QTime::currentTime().msecsSinceStartOfDay()));
+}
+
+double QtPlatform::random()
+{
+    // 53 random bits scaled into [0, 1): never 1.0 itself.
+    return static_cast<double>(m_generator() >> 11) * 0x1.0p-53;
+}
+
+void QtPlatform::endProgram()
+{
+    endNow(EXIT_SUCCESS);
+}
+
+void QtPlatform::reportError(const QString &what)
+{
+    QMessageBox box(QMessageBox::Critical, ProgramTitle, displayText(what), QMessageBox::Ok,
+                    boxParent());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    endNow(EXIT_FAILURE);
+}

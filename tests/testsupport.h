@@ -1,0 +1,60 @@
+#pragma once
+
+#include "bank/categoryfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <initializer_list>
+
+// A private bank folder for one test: points the user's data location at a temporary folder,
+// so that CategoryPath() names files in it.
+class TestBank
+{
+public:
+    TestBank()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        QDir().mkpath(BankFolder());
+    }
+    QString folder() const { return BankFolder(); }
+
+    // Writes category file n with exactly these bytes.
+    void write(int n, const QByteArray &bytes) const
+    {
+        QFile file(CategoryPath(n));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QByteArray read(int n) const
+    {
+        QFile file(CategoryPath(n));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // One well-formed record: marker, question, four answers, key; CR LF line ends.
+    static QByteArray record(const QByteArray &question, std::initializer_list<QByteArray> answers,
+                             int key)
+    {
+        QByteArray out = "*\r\n" + question + "\r\n";
+        for (const QByteArray &a : answers)
+            out += a + "\r\n";
+        return out + QByteArray::number(key) + "\r\n";
+    }
+    // Fills every category file with `records` records whose question names the file.
+    void fillAll(int records = 1, int key = 1) const
+    {
+        for (int n = 1; n <= CategoryCount; ++n) {
+            QByteArray bytes;
+            for (int r = 1; r <= records; ++r)
+                bytes += record("Question " + QByteArray::number(n) + "." + QByteArray::number(r)
+                                    + "?",
+                                { "Alpha", "Bravo", "Charlie", "Delta" }, key);
+            write(n, bytes);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
