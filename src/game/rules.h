@@ -2,6 +2,7 @@
 
 #include "ui/platform.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
