@@ -1,4 +1,5 @@
 #include "bank/defaultbank.h"
+#include "game/form1.h"
 #include "ui/fonts.h"
 #include "ui/qtplatform.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char *argv[])
     installFontSubstitutes();
 
     QtPlatform ui;
+    // A new player gets the shipped questions before the game reads any of them.
     runHandler(ui, [] { InstallDefaultBank(); });
-    return 0;
+    Form1 game(ui);
+    game.start();
+    return app.exec();
 }

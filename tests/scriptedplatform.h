@@ -17,10 +17,10 @@ class ScriptedPlatform : public Platform
 {
 public:
     QStringList events;
-    QList<bool> yesNoAnswers;     // answers to askYesNo, in order; No when exhausted
-    QStringList promptAnswers;    // answers to prompt, in order; Cancel when exhausted
-    QList<double> randoms;        // values of random(), in order
-    Random fallbackRandom;        // used once `randoms` is exhausted, when set
+    QList<bool> yesNoAnswers; // answers to askYesNo, in order; No when exhausted
+    QStringList promptAnswers; // answers to prompt, in order; Cancel when exhausted
+    QList<double> randoms; // values of random(), in order
+    std::function<double()> fallbackRandom; // used once `randoms` is exhausted, when set
     bool randomsExhausted = false;
     // Called after each event is recorded, to look at the windows while a box "is shown".
     std::function<void(const QString &event)> onEvent;
@@ -45,15 +45,14 @@ public:
     void stop(Sound sound) override { record(QStringLiteral("stop ") + name(sound)); }
     void pause(Pause pause) override
     {
-        record(pause == Pause::Start ? QStringLiteral("pause start") : QStringLiteral("pause reveal"));
+        record(
+            pause == Pause::Start ? QStringLiteral("pause start") : QStringLiteral("pause reveal"));
     }
     void seedRandom() override { record(QStringLiteral("seed")); }
     double random() override
     {
-        if (!randoms.isEmpty())
-            return randoms.takeFirst();
-        if (fallbackRandom)
-            return fallbackRandom();
+        if (!randoms.isEmpty()) return randoms.takeFirst();
+        if (fallbackRandom) return fallbackRandom();
         randomsExhausted = true;
         return 0.0;
     }
@@ -68,15 +67,18 @@ public:
         throw ProgramEnded {};
     }
 
-    bool ended() const { return !events.isEmpty() && (events.last() == QLatin1String("end")
-                                                      || events.last().startsWith(QLatin1String("error: "))); }
+    bool ended() const
+    {
+        return !events.isEmpty()
+            && (events.last() == QLatin1String("end")
+                || events.last().startsWith(QLatin1String("error: ")));
+    }
     // The events that start with `prefix`, in order.
     QStringList filtered(const QString &prefix) const
     {
         QStringList out;
         for (const QString &e : events)
-            if (e.startsWith(prefix))
-                out << e;
+            if (e.startsWith(prefix)) out << e;
         return out;
     }
 
@@ -86,7 +88,6 @@ private:
     void record(const QString &event)
     {
         events << event;
-        if (onEvent)
-            onEvent(event);
+        if (onEvent) onEvent(event);
     }
 };
