@@ -6,11 +6,11 @@
 void installFontSubstitutes()
 {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               { QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                 QStringLiteral("DejaVu Sans") });
+        { QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+            QStringLiteral("DejaVu Sans") });
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               { QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif") });
+        { QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif") });
     QFont::insertSubstitutions(QStringLiteral("Old English Text MT"),
-                               { QStringLiteral("Blankenburg"), QStringLiteral("Liberation Serif"),
-                                 QStringLiteral("DejaVu Serif") });
+        { QStringLiteral("Blankenburg"), QStringLiteral("Blankenburg_UNZ1A"),
+            QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif") });
 }

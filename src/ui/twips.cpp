@@ -47,6 +47,8 @@ void setBackground(QWidget *widget, quint32 bbggrr)
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
+    // Greyed-out text would vanish on a coloured button; a dark shade of its colour stays legible.
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, colour.darker(250));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
