@@ -18,6 +18,86 @@ QString fileProblem(const QString &path, const QString &what)
     return QStringLiteral("The question file %1 %2.").arg(QDir::toNativeSeparators(path), what);
 }
 
+void openForReading(QFile &file, const QString &path)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw BankError(fileProblem(path, QStringLiteral("cannot be opened for reading: ")
+                                              + file.errorString()));
+}
+
+// Appends the next piece of the file to buffer; false at the end of the file.
+bool readPiece(QFile &file, const QString &path, QByteArray &buffer)
+{
+    const qsizetype old = buffer.size();
+    buffer.resize(old + ChunkSize);
+    const qint64 got = file.read(buffer.data() + old, ChunkSize);
+    if (got < 0)
+        throw BankError(fileProblem(path, QStringLiteral("cannot be read: ")
+                                              + file.errorString()));
+    buffer.resize(old + got);
+    return got > 0;
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// The start of the line that holds data[at]: just after the last line end before it, but not
+// before `from`.
+qsizetype lineStartOf(const char *data, qsizetype from, qsizetype at)
+{
+    while (at > from && !isLineEnd(data[at - 1]))
+        --at;
+    return at;
+}
+
+struct Field
+{
+    qsizetype begin; // the field's text is data[begin, end)
+    qsizetype end;
+    qsizetype delimiter; // the comma that ends the field, or the end of the line
+};
+
+// Takes the field that starts at p on a line whose text ends at lineEnd.
+Field takeField(const char *data, qsizetype p, qsizetype lineEnd)
+{
+    while (p < lineEnd && data[p] == ' ')
+        ++p;
+    if (p < lineEnd && data[p] == '"') {
+        const char *open = data + p + 1;
+        const void *close = std::memchr(open, '"', lineEnd - p - 1);
+        // An unclosed quote runs to the end of the line.
+        const qsizetype stop = close ? static_cast<const char *>(close) - data : lineEnd;
+        // Whatever follows the closing quote up to the next comma is dropped.
+        const void *comma = std::memchr(data + stop, ',', lineEnd - stop);
+        return { p + 1, stop, comma ? static_cast<const char *>(comma) - data : lineEnd };
+    }
+    const void *comma = std::memchr(data + p, ',', lineEnd - p);
+    const qsizetype delimiter = comma ? static_cast<const char *>(comma) - data : lineEnd;
+    qsizetype end = delimiter;
+    while (end > p && data[end - 1] == ' ')
+        --end;
+    return { p, end, delimiter };
+}
+
+bool isMarker(const char *data, const Field &field)
+{
+    return field.end - field.begin == 1 && data[field.begin] == '*';
+}
+
+qint64 markersInLine(const char *data, qsizetype p, qsizetype lineEnd)
+{
+    qint64 markers = 0;
+    for (;;) {
+        const Field field = takeField(data, p, lineEnd);
+        markers += isMarker(data, field);
+        if (field.delimiter >= lineEnd)
+            return markers;
+        p = field.delimiter + 1;
+    }
+}
+
 } // namespace
 
 QString BankFolder()
@@ -42,9 +122,7 @@ FieldReader::FieldReader(const QString &path)
     : m_path(path)
     , m_file(path)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw BankError(fileProblem(path, QStringLiteral("cannot be opened for reading: ")
-                                              + m_file.errorString()));
+    openForReading(m_file, path);
 }
 
 bool FieldReader::fill()
@@ -57,16 +135,9 @@ bool FieldReader::fill()
         m_nextLine -= m_pos;
         m_pos = 0;
     }
-    const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + ChunkSize);
-    const qint64 got = m_file.read(m_buffer.data() + old, ChunkSize);
-    if (got < 0)
-        throw BankError(fileProblem(m_path, QStringLiteral("cannot be read: ")
-                                                + m_file.errorString()));
-    m_buffer.resize(old + got);
-    if (got == 0)
+    if (!readPiece(m_file, m_path, m_buffer))
         m_eof = true;
-    return got > 0;
+    return !m_eof;
 }
 
 // Finds the line that starts at m_pos. A line ends at CR LF, or at a lone CR or LF, or at the
@@ -118,38 +189,14 @@ QByteArrayView FieldReader::nextField()
                                         : QStringLiteral("ends in the middle of record %1")
                                               .arg(m_markers)));
     const char *data = m_buffer.constData();
-    qsizetype p = m_pos;
-    while (p < m_lineEnd && data[p] == ' ')
-        ++p;
-
-    QByteArrayView field;
-    qsizetype delimiter; // where the comma or the line end stands
-    if (p < m_lineEnd && data[p] == '"') {
-        const char *open = data + p + 1;
-        const void *close = std::memchr(open, '"', m_lineEnd - p - 1);
-        // An unclosed quote runs to the end of the line.
-        const char *stop = close ? static_cast<const char *>(close) : data + m_lineEnd;
-        field = QByteArrayView(open, stop - open);
-        // Whatever follows the closing quote up to the next comma is dropped.
-        const qsizetype after = stop - data;
-        const void *comma = std::memchr(data + after, ',', m_lineEnd - after);
-        delimiter = comma ? static_cast<const char *>(comma) - data : m_lineEnd;
-    } else {
-        const void *comma = std::memchr(data + p, ',', m_lineEnd - p);
-        delimiter = comma ? static_cast<const char *>(comma) - data : m_lineEnd;
-        qsizetype end = delimiter;
-        while (end > p && data[end - 1] == ' ')
-            --end;
-        field = QByteArrayView(data + p, end - p);
-    }
-
-    if (delimiter < m_lineEnd) {
-        m_pos = delimiter + 1;
+    const Field field = takeField(data, m_pos, m_lineEnd);
+    if (field.delimiter < m_lineEnd) {
+        m_pos = field.delimiter + 1;
     } else {
         m_pos = m_nextLine;
         m_inLine = false;
     }
-    return field;
+    return QByteArrayView(data + field.begin, field.end - field.begin);
 }
 
 bool FieldReader::readMarker()
@@ -161,12 +208,11 @@ bool FieldReader::readMarker()
     return marker;
 }
 
+// A "*" read as a text is not counted: the errors name the record that the caller is reading,
+// not one whose marker a damaged record swallowed.
 QString FieldReader::readText()
 {
-    const QByteArrayView field = nextField();
-    if (field.size() == 1 && field[0] == '*')
-        ++m_markers;
-    return fromCp1252(field);
+    return fromCp1252(nextField());
 }
 
 qint64 FieldReader::readInteger()
@@ -187,19 +233,63 @@ qint64 FieldReader::readInteger()
     return value;
 }
 
+// Only a line that holds a '*' can hold a marker, so the lines in between are passed over
+// without being split into fields. The line of a '*' is read field by field as usual.
 void FieldReader::skipToRecord(qint64 k)
 {
-    while (m_markers < k)
-        readMarker();
+    while (m_markers < k) {
+        if (m_inLine) {
+            readMarker();
+            continue;
+        }
+        const char *data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        if (const void *star = std::memchr(data + m_pos, '*', size - m_pos)) {
+            m_pos = lineStartOf(data, m_pos, static_cast<const char *>(star) - data);
+            readMarker();
+            continue;
+        }
+        // Keep the last line, which may go on in the next piece.
+        m_pos = lineStartOf(data, m_pos, size);
+        if (!fill())
+            throw BankError(fileProblem(
+                m_path, QStringLiteral("has no record %1; it holds %2").arg(k).arg(m_markers)));
+    }
 }
 
+// Counts as FieldReader would, field by field, but looks only at the lines that hold a '*'.
 qint64 CountRecords(int n)
 {
-    FieldReader reader(CategoryPath(n));
+    const QString path = CategoryPath(n);
+    QFile file(path);
+    openForReading(file, path);
+    QByteArray buffer;
+    qsizetype pos = 0;
     qint64 count = 0;
-    while (!reader.atEnd())
-        count += reader.readMarker();
-    return count;
+    for (bool more = true;;) {
+        const char *data = buffer.constData();
+        const qsizetype size = buffer.size();
+        if (const void *star = std::memchr(data + pos, '*', size - pos)) {
+            const qsizetype at = static_cast<const char *>(star) - data;
+            const qsizetype start = lineStartOf(data, pos, at);
+            qsizetype end = at;
+            while (end < size && !isLineEnd(data[end]))
+                ++end;
+            if (end < size || !more) {
+                count += markersInLine(data, start, end);
+                pos = end;
+                continue;
+            }
+            pos = start; // the line goes on in the next piece
+        } else if (!more) {
+            return count;
+        } else {
+            pos = lineStartOf(data, pos, size);
+        }
+        buffer.remove(0, pos);
+        pos = 0;
+        more = readPiece(file, path, buffer);
+    }
 }
 
 QuestionRecord ReadRecord(int n, qint64 k)
@@ -232,8 +322,10 @@ void AppendRecord(int n, const std::array<QString, 5> &texts, const QString &key
         addLine(text);
     addLine(key);
 
+    // Unbuffered, so that a failed write leaves nothing behind for close() to write after the
+    // file has been cut back.
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw BankError(fileProblem(path, QStringLiteral("cannot be opened for adding: ")
                                               + file.errorString()));
     const qint64 oldSize = file.size();
@@ -244,7 +336,13 @@ void AppendRecord(int n, const std::array<QString, 5> &texts, const QString &key
         if (file.getChar(&last) && last != '\n' && last != '\r')
             lines.prepend("\r\n");
     }
-    const bool written = file.seek(oldSize) && file.write(lines) == lines.size() && file.flush();
+    // A short write is retried so that a full disk ends in an error that says why.
+    bool written = file.seek(oldSize);
+    for (qsizetype done = 0; written && done < lines.size();) {
+        const qint64 wrote = file.write(lines.constData() + done, lines.size() - done);
+        written = wrote > 0;
+        done += wrote;
+    }
     if (!written) {
         const QString reason = file.errorString();
         file.resize(oldSize);
