@@ -52,7 +52,7 @@ QWidget *boxParent()
 int showBox(const QString &text, const QString &title, QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? ProgramTitle : title,
-                    QtPlatform::displayText(text), buttons, boxParent());
+        QtPlatform::displayText(text), buttons, boxParent());
     box.setTextFormat(Qt::PlainText);
     return box.exec();
 }
@@ -69,6 +69,11 @@ int showBox(const QString &text, const QString &title, QMessageBox::StandardButt
 QtPlatform::QtPlatform(std::chrono::milliseconds reveal)
     : m_reveal(reveal)
 {
+    // Loading is asynchronous: start it now so that each cue is ready the moment it is wanted.
+    for (int i = 0; i < int(m_sounds.size()); ++i) {
+        m_sounds[i] = new QSoundEffect(this);
+        m_sounds[i]->setSource(QUrl(QStringLiteral("qrc:/sounds/ole%1.wav").arg(i + 1)));
+    }
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -100,35 +105,22 @@ QString QtPlatform::prompt(const QString &prompt, const QString &title)
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
-QSoundEffect *QtPlatform::effect(Sound sound)
-{
-    // Loaded on first use so that start-up does not wait for the audio system.
-    QSoundEffect *&slot = m_sounds[static_cast<int>(sound)];
-    if (!slot) {
-        slot = new QSoundEffect(this);
-        slot->setSource(QUrl(QStringLiteral("qrc:/sounds/ole%1.wav").arg(int(sound) + 1)));
-    }
-    return slot;
-}
-
 void QtPlatform::play(Sound sound)
 {
-    QSoundEffect *e = effect(sound);
-    e->stop();
-    e->play();
+    QSoundEffect *effect = m_sounds[static_cast<int>(sound)];
+    effect->stop();
+    effect->play();
 }
 
 void QtPlatform::stop(Sound sound)
 {
-    if (QSoundEffect *e = m_sounds[static_cast<int>(sound)])
-        e->stop();
+    m_sounds[static_cast<int>(sound)]->stop();
 }
 
 void QtPlatform::pause(Pause pause)
 {
     const auto length = pause == Pause::Start ? m_reveal * 7 / 3 : m_reveal;
-    if (length.count() <= 0)
-        return;
+    if (length.count() <= 0) return;
     InputBlocker blocker;
     qApp->installEventFilter(&blocker);
     // Waiting in an event loop keeps the CPU idle and lets the sounds play on.
@@ -157,8 +149,8 @@ void QtPlatform::endProgram()
 
 void QtPlatform::reportError(const QString &what)
 {
-    QMessageBox box(QMessageBox::Critical, ProgramTitle, displayText(what), QMessageBox::Ok,
-                    boxParent());
+    QMessageBox box(
+        QMessageBox::Critical, ProgramTitle, displayText(what), QMessageBox::Ok, boxParent());
     box.setTextFormat(Qt::PlainText);
     box.exec();
     endNow(EXIT_FAILURE);

@@ -36,8 +36,6 @@ public:
     static QString displayText(const QString &text);
 
 private:
-    QSoundEffect *effect(Sound sound);
-
     std::chrono::milliseconds m_reveal;
     std::array<QSoundEffect *, 4> m_sounds {};
     std::mt19937_64 m_generator;

@@ -1,0 +1,221 @@
+#include "ui/qtplatform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+// The real desktop side of the game: its boxes, prompt, pauses and generator.
+class TestQtPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayText_data();
+    void displayText();
+    void messageBoxIsPlainWithCaption_data();
+    void messageBoxIsPlainWithCaption();
+    void askYesNo_data();
+    void askYesNo();
+    void prompt_data();
+    void prompt();
+    void pauseSwallowsInputAndLasts();
+    void randomStaysInUnitInterval();
+    void cleanup();
+};
+
+namespace {
+
+// Acts on the modal box once it is up. A repeating timer, since the box may not exist yet when
+// a single shot would fire.
+void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+void TestQtPlatform::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestQtPlatform::displayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("lone CR") << "one\rtwo"
+                             << "one\ntwo";
+    QTest::newRow("CR LF") << "one\r\ntwo"
+                           << "one\ntwo";
+    QTest::newRow("two CRs make an empty line") << "one\r\rtwo"
+                                                << "one\n\ntwo";
+    QTest::newRow("no break") << "one two"
+                              << "one two";
+}
+
+void TestQtPlatform::displayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(QtPlatform::displayText(text), shown);
+}
+
+void TestQtPlatform::messageBoxIsPlainWithCaption_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("no title of its own") << QString() << QStringLiteral("Quizora");
+    QTest::newRow("a title of its own")
+        << QStringLiteral("Questions 7") << QStringLiteral("Questions 7");
+}
+
+void TestQtPlatform::messageBoxIsPlainWithCaption()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+
+    QtPlatform ui(0ms);
+    QString seenCaption, seenText;
+    Qt::TextFormat seenFormat = Qt::RichText;
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        seenCaption = box->windowTitle();
+        seenText = box->text();
+        seenFormat = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui.message(QStringLiteral("O.K. <b>Ann</b> Let's Play\r\u00a3500"), title);
+
+    QCOMPARE(seenCaption, caption);
+    QCOMPARE(seenText, QStringLiteral("O.K. <b>Ann</b> Let's Play\n\u00a3500"));
+    QCOMPARE(seenFormat, Qt::PlainText);
+}
+
+void TestQtPlatform::askYesNo_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+}
+
+void TestQtPlatform::askYesNo()
+{
+    QFETCH(int, button);
+    QFETCH(bool, yes);
+
+    QtPlatform ui(0ms);
+    whenModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(ui.askYesNo(QStringLiteral("Are you absolutly sure?")), yes);
+}
+
+void TestQtPlatform::prompt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("returned");
+
+    QTest::newRow("a name") << "Ann" << true << "Ann";
+    QTest::newRow("blanks") << "   " << true << "   ";
+    QTest::newRow("nothing typed") << "" << true << "";
+    QTest::newRow("cancelled after typing") << "Ann" << false << "";
+}
+
+void TestQtPlatform::prompt()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, returned);
+
+    QtPlatform ui(0ms);
+    QString seenTitle, seenLabel;
+    whenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(dialog);
+        seenTitle = dialog->windowTitle();
+        seenLabel = dialog->labelText();
+        QLineEdit *field = dialog->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QTest::keyClicks(field, typed);
+        accept ? dialog->accept() : dialog->reject();
+    });
+    QCOMPARE(ui.prompt(QStringLiteral("Please Enter Your First Name"),
+                 QStringLiteral("Welcome To Quizora")),
+        returned);
+    QCOMPARE(seenTitle, QStringLiteral("Welcome To Quizora"));
+    QCOMPARE(seenLabel, QStringLiteral("Please Enter Your First Name"));
+}
+
+void TestQtPlatform::pauseSwallowsInputAndLasts()
+{
+    QtPlatform ui(90ms);
+    QPushButton button(QStringLiteral("Final Answer"));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+
+    // A click made during the pause must not act, then or afterwards.
+    QTimer::singleShot(20, &button, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+    QElapsedTimer clock;
+    clock.start();
+    ui.pause(Pause::Start);
+    QVERIFY(clock.elapsed() >= 200); // 7/3 of the reveal pause
+    QCoreApplication::processEvents();
+    QCOMPARE(clicks, 0);
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+
+    clock.restart();
+    ui.pause(Pause::Reveal);
+    QVERIFY(clock.elapsed() >= 85);
+}
+
+void TestQtPlatform::randomStaysInUnitInterval()
+{
+    QtPlatform ui;
+    ui.seedRandom();
+    double low = 1, high = 0, sum = 0;
+    constexpr int Draws = 20000;
+    for (int i = 0; i < Draws; ++i) {
+        const double r = ui.random();
+        QVERIFY(r >= 0.0 && r < 1.0);
+        low = std::min(low, r);
+        high = std::max(high, r);
+        sum += r;
+    }
+    QVERIFY(low < 0.01);
+    QVERIFY(high > 0.99);
+    QVERIFY(std::abs(sum / Draws - 0.5) < 0.02);
+}
+
+QTEST_MAIN(TestQtPlatform)
+#include "tst_qtplatform.moc"
