@@ -34,8 +34,8 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // One well-formed record: marker, question, four answers, key; CR LF line ends.
-    static QByteArray record(const QByteArray &question, std::initializer_list<QByteArray> answers,
-                             int key)
+    static QByteArray record(
+        const QByteArray &question, std::initializer_list<QByteArray> answers, int key)
     {
         QByteArray out = "*\r\n" + question + "\r\n";
         for (const QByteArray &a : answers)
@@ -48,9 +48,9 @@ public:
         for (int n = 1; n <= CategoryCount; ++n) {
             QByteArray bytes;
             for (int r = 1; r <= records; ++r)
-                bytes += record("Question " + QByteArray::number(n) + "." + QByteArray::number(r)
-                                    + "?",
-                                { "Alpha", "Bravo", "Charlie", "Delta" }, key);
+                bytes += record(
+                    "Question " + QByteArray::number(n) + "." + QByteArray::number(r) + "?",
+                    { "Alpha", "Bravo", "Charlie", "Delta" }, key);
             write(n, bytes);
         }
     }

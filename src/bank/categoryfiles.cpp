@@ -21,8 +21,8 @@ QString fileProblem(const QString &path, const QString &what)
 void openForReading(QFile &file, const QString &path)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw BankError(fileProblem(path, QStringLiteral("cannot be opened for reading: ")
-                                              + file.errorString()));
+        throw BankError(fileProblem(
+            path, QStringLiteral("cannot be opened for reading: ") + file.errorString()));
 }
 
 // Appends the next piece of the file to buffer; false at the end of the file.
@@ -32,8 +32,7 @@ bool readPiece(QFile &file, const QString &path, QByteArray &buffer)
     buffer.resize(old + ChunkSize);
     const qint64 got = file.read(buffer.data() + old, ChunkSize);
     if (got < 0)
-        throw BankError(fileProblem(path, QStringLiteral("cannot be read: ")
-                                              + file.errorString()));
+        throw BankError(fileProblem(path, QStringLiteral("cannot be read: ") + file.errorString()));
     buffer.resize(old + got);
     return got > 0;
 }
@@ -92,8 +91,7 @@ qint64 markersInLine(const char *data, qsizetype p, qsizetype lineEnd)
     for (;;) {
         const Field field = takeField(data, p, lineEnd);
         markers += isMarker(data, field);
-        if (field.delimiter >= lineEnd)
-            return markers;
+        if (field.delimiter >= lineEnd) return markers;
         p = field.delimiter + 1;
     }
 }
@@ -127,16 +125,14 @@ FieldReader::FieldReader(const QString &path)
 
 bool FieldReader::fill()
 {
-    if (m_eof)
-        return false;
+    if (m_eof) return false;
     if (m_pos > 0) {
         m_buffer.remove(0, m_pos);
         m_lineEnd -= m_pos;
         m_nextLine -= m_pos;
         m_pos = 0;
     }
-    if (!readPiece(m_file, m_path, m_buffer))
-        m_eof = true;
+    if (!readPiece(m_file, m_path, m_buffer)) m_eof = true;
     return !m_eof;
 }
 
@@ -153,8 +149,7 @@ bool FieldReader::startLine()
         if (cr) {
             const qsizetype at = static_cast<const char *>(cr) - begin;
             // A CR at the end of the buffer may be the first half of CR LF.
-            if (at + 1 == left && !m_eof && fill())
-                continue;
+            if (at + 1 == left && !m_eof && fill()) continue;
             m_lineEnd = m_pos + at;
             m_nextLine = m_lineEnd + ((at + 1 < left && begin[at + 1] == '\n') ? 2 : 1);
         } else if (lf) {
@@ -174,20 +169,17 @@ bool FieldReader::startLine()
 
 bool FieldReader::atEnd()
 {
-    if (m_inLine)
-        return false;
-    if (m_pos < m_buffer.size())
-        return false;
+    if (m_inLine) return false;
+    if (m_pos < m_buffer.size()) return false;
     return !fill();
 }
 
 QByteArrayView FieldReader::nextField()
 {
     if (!m_inLine && !startLine())
-        throw BankError(fileProblem(m_path, m_markers == 0
-                                        ? QStringLiteral("ends before its first record")
-                                        : QStringLiteral("ends in the middle of record %1")
-                                              .arg(m_markers)));
+        throw BankError(fileProblem(m_path,
+            m_markers == 0 ? QStringLiteral("ends before its first record")
+                           : QStringLiteral("ends in the middle of record %1").arg(m_markers)));
     const char *data = m_buffer.constData();
     const Field field = takeField(data, m_pos, m_lineEnd);
     if (field.delimiter < m_lineEnd) {
@@ -203,8 +195,7 @@ bool FieldReader::readMarker()
 {
     const QByteArrayView field = nextField();
     const bool marker = field.size() == 1 && field[0] == '*';
-    if (marker)
-        ++m_markers;
+    if (marker) ++m_markers;
     return marker;
 }
 
@@ -220,16 +211,16 @@ qint64 FieldReader::readInteger()
     const qint64 record = m_markers;
     QByteArrayView field = nextField();
     const QString shown = fromCp1252(field);
-    if (!field.isEmpty() && field[0] == '+')
-        field = field.sliced(1);
+    if (!field.isEmpty() && field[0] == '+') field = field.sliced(1);
     qint64 value = 0;
     const char *end = field.data() + field.size();
     const auto [stop, error] = std::from_chars(field.data(), end, value);
     if (field.isEmpty() || error != std::errc() || stop != end)
-        throw BankError(fileProblem(m_path, QStringLiteral("has a damaged record %1: its answer "
-                                                           "key \"%2\" is not a whole number")
-                                                .arg(record)
-                                                .arg(shown)));
+        throw BankError(fileProblem(m_path,
+            QStringLiteral("has a damaged record %1: its answer "
+                           "key \"%2\" is not a whole number")
+                .arg(record)
+                .arg(shown)));
     return value;
 }
 
@@ -310,10 +301,10 @@ void AppendRecord(int n, const std::array<QString, 5> &texts, const QString &key
     const auto addLine = [&](const QString &text) {
         const auto bytes = toCp1252(text);
         if (!bytes)
-            throw BankError(fileProblem(
-                path, QStringLiteral("cannot hold the text \"%1\": it has a character that "
-                                     "the question files cannot store")
-                          .arg(text)));
+            throw BankError(fileProblem(path,
+                QStringLiteral("cannot hold the text \"%1\": it has a character that "
+                               "the question files cannot store")
+                    .arg(text)));
         lines += *bytes;
         lines += "\r\n";
     };
@@ -326,15 +317,14 @@ void AppendRecord(int n, const std::array<QString, 5> &texts, const QString &key
     // file has been cut back.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw BankError(fileProblem(path, QStringLiteral("cannot be opened for adding: ")
-                                              + file.errorString()));
+        throw BankError(fileProblem(
+            path, QStringLiteral("cannot be opened for adding: ") + file.errorString()));
     const qint64 oldSize = file.size();
     // A last line without its line end (the file was edited by hand) gets one first, or the new
     // marker would be glued to it and never read as a marker.
     if (oldSize > 0 && file.seek(oldSize - 1)) {
         char last = 0;
-        if (file.getChar(&last) && last != '\n' && last != '\r')
-            lines.prepend("\r\n");
+        if (file.getChar(&last) && last != '\n' && last != '\r') lines.prepend("\r\n");
     }
     // A short write is retried so that a full disk ends in an error that says why.
     bool written = file.seek(oldSize);

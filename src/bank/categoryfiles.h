@@ -27,7 +27,7 @@ public:
 struct QuestionRecord
 {
     std::array<QString, 5> texts; // the question, then answers A to D
-    qint64 key = 0;               // the number of the correct answer, 1 to 4 in a sound record
+    qint64 key = 0; // the number of the correct answer, 1 to 4 in a sound record
 };
 
 // The folder that holds the category files, with its trailing separator: "c:\Program
@@ -72,10 +72,10 @@ private:
     QString m_path;
     QFile m_file;
     QByteArray m_buffer;
-    qsizetype m_pos = 0;      // start of the unread part of m_buffer
-    qsizetype m_lineEnd = 0;  // end of the current line's text in m_buffer
+    qsizetype m_pos = 0; // start of the unread part of m_buffer
+    qsizetype m_lineEnd = 0; // end of the current line's text in m_buffer
     qsizetype m_nextLine = 0; // start of the line after it
-    bool m_inLine = false;    // a field of the current line is still to be read
-    bool m_eof = false;       // the file has been read to its end into m_buffer
-    qint64 m_markers = 0;     // record markers read so far
+    bool m_inLine = false; // a field of the current line is still to be read
+    bool m_eof = false; // the file has been read to its end into m_buffer
+    qint64 m_markers = 0; // record markers read so far
 };

@@ -6,11 +6,13 @@ namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1. The five bytes
 // the code page leaves undefined map to the C1 controls of the same value, as Windows does.
+// clang-format off
 constexpr std::array<char16_t, 32> high = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+// clang-format on
 
 } // namespace
 
@@ -42,8 +44,7 @@ std::optional<QByteArray> toCp1252(const QString &text)
                 break;
             }
         }
-        if (found < 0)
-            return std::nullopt;
+        if (found < 0) return std::nullopt;
         bytes.append(static_cast<char>(0x80 + found));
     }
     return bytes;

@@ -9,8 +9,7 @@
 void InstallDefaultBank()
 {
     const QString folder = BankFolder();
-    if (QFileInfo::exists(folder))
-        return;
+    if (QFileInfo::exists(folder)) return;
     if (!QDir().mkpath(folder))
         throw BankError(QStringLiteral("The question folder %1 could not be created.")
                             .arg(QDir::toNativeSeparators(folder)));

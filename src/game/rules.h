@@ -25,10 +25,10 @@ QString answerLetter(int i);
 
 struct LadderStep
 {
-    QString score;               // the score text set
-    std::optional<Sound> sound;  // the milestone's sound, played before its message
-    QString milestone;           // the milestone's message; empty when there is none
-    bool topPrize = false;       // the program ends after the milestone
+    QString score; // the score text set
+    std::optional<Sound> sound; // the milestone's sound, played before its message
+    QString milestone; // the milestone's message; empty when there is none
+    bool topPrize = false; // the program ends after the milestone
 };
 // The step reached when Rung has just been raised to `rung`, 2 to 15.
 const LadderStep &ladderStep(int rung);
@@ -44,9 +44,9 @@ QString takeTheMoneyMessage(const QString &scoreText);
 QList<int> fiftyFiftyRemovals(int correct, const AnswerBoxes &hasText, const Random &random);
 
 // The audience's votes for answers 1 to 4.
-std::array<int, 4> audienceVotes(int correct, double scoreNumber, const AnswerBoxes &hasText,
-                                 const Random &random);
+std::array<int, 4> audienceVotes(
+    int correct, double scoreNumber, const AnswerBoxes &hasText, const Random &random);
 
 // What the friend says on the phone.
 QString friendsAnswer(double scoreNumber, int correct, bool fiftyUsed, const AnswerBoxes &hasText,
-                      const Random &random);
+    const Random &random);

@@ -7,8 +7,7 @@ OptionButton::OptionButton(const QString &text, QWidget *parent)
 {
     setAutoExclusive(true);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on)
-            emit selected();
+        if (on) emit selected();
     });
 }
 

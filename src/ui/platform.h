@@ -52,8 +52,7 @@ public:
 
 // Runs one handler to its end. A failure that escapes it (a category file that cannot be read,
 // say) becomes the platform's error report, and an ended program unwinds quietly.
-template<class Handler>
-void runHandler(Platform &ui, Handler &&handler)
+template<class Handler> void runHandler(Platform &ui, Handler &&handler)
 {
     try {
         try {

@@ -32,7 +32,7 @@ QRect toPixels(const TwipRect &rect)
     const int left = twipsToPixels(rect.left);
     const int top = twipsToPixels(rect.top);
     return QRect(left, top, twipsToPixels(rect.left + rect.width) - left,
-                 twipsToPixels(rect.top + rect.height) - top);
+        twipsToPixels(rect.top + rect.height) - top);
 }
 
 void place(QWidget *widget, const TwipRect &rect)
