@@ -32,6 +32,7 @@ private slots:
     void layout_data();
     void layout();
     void menuBar();
+    void audiencePanelCoversWhatLiesBehind();
     void exitAndCloseEndAtOnce_data();
     void exitAndCloseEndAtOnce();
 
@@ -216,6 +217,18 @@ void TestForm1::menuBar()
     for (QAction *action : form->menuBar()->actions().at(1)->menu()->actions())
         menu << action->text();
     QCOMPARE(menu, (QStringList { "Database Status", "Database Manager", "Exit" }));
+}
+
+void TestForm1::audiencePanelCoversWhatLiesBehind()
+{
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->Frame1->show();
+    const QImage shot = form->centralWidget()->grab().toImage();
+    // Final Answer lies under the panel: its orange must not show through.
+    const QPoint behind = form->Command1->geometry().center();
+    const QColor seen = shot.pixelColor(behind);
+    QVERIFY2(qAbs(seen.red() - seen.blue()) < 30, qPrintable(seen.name()));
 }
 
 void TestForm1::exitAndCloseEndAtOnce_data()

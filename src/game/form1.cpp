@@ -248,6 +248,8 @@ void Form1::buildControls(QWidget *client)
         place(widget, p.rect);
         widget->setFont(fontFor(p.font));
     }
+    // The panel covers the picture and Final Answer while it is up.
+    Frame1->setAutoFillBackground(true);
     Frame1->raise();
     Frame1->hide();
 
