@@ -540,32 +540,28 @@ void Form1::Info_Click()
     ui.message(infoText());
 }
 
-void Form1::Status_Click()
+// A question-bank window is created on its first opening, which runs its load handler (and a
+// file that cannot be counted ends the program before it is seen); later openings bring back
+// the same window, state and all, until its close box discards it.
+template<class Window> void Form1::openBankWindow(QPointer<Window> &window)
 {
-    if (!m_status) {
-        auto *window = new Form2(ui, this);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        m_status = window;
-        // A file that cannot be counted ends the program before the window is seen.
+    if (!window) {
+        window = new Window(ui, this);
         window->Form_Load();
     }
-    m_status->show();
-    m_status->raise();
-    m_status->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void Form1::Status_Click()
+{
+    openBankWindow(m_status);
 }
 
 void Form1::Data_Click()
 {
-    if (!m_database) {
-        auto *window = new Database(ui, this);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        m_database = window;
-        window->Form_Load();
-        return;
-    }
-    m_database->show();
-    m_database->raise();
-    m_database->activateWindow();
+    openBankWindow(m_database);
 }
 
 void Form1::Exit_Click()

@@ -103,6 +103,7 @@ private:
     void buildMenu();
     void connectHandlers();
     template<class Handler> void handle(Handler handler);
+    template<class Window> void openBankWindow(QPointer<Window> &window);
 
     void setText1(int i, const QString &text);
     void repaintText1(int i);
