@@ -1,6 +1,7 @@
 #include "bank/databasewindow.h"
 
 #include "bank/categoryfiles.h"
+#include "ui/fonts.h"
 #include "ui/optionbutton.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
@@ -18,14 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-QFont fontOf(const QString &family, qreal points, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
@@ -88,19 +81,19 @@ Database::Database(Platform &ui, QWidget *owner)
     setObjectName(QStringLiteral("Database"));
     setWindowTitle(QStringLiteral("Database"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(fontOf(QStringLiteral("MS Sans Serif"), 8.25));
+    setFont(designedFont(QStringLiteral("MS Sans Serif"), 8.25));
     setFixedClientArea(this, 7365, 6015);
 
     // Created first so that Frame1, created later, is stacked above it and covers it.
     Label3[1] = makeLabel(this, QStringLiteral("Label3(1)"), QStringLiteral("200"));
 
     Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Quizora"), Qt::AlignCenter);
-    Label4->setFont(fontOf(QStringLiteral("Times New Roman"), 18));
+    Label4->setFont(designedFont(QStringLiteral("Times New Roman"), 18));
     Label1 = makeLabel(
         this, QStringLiteral("Label1"), QStringLiteral("Database Manager"), Qt::AlignCenter);
-    Label1->setFont(fontOf(QStringLiteral("MS Sans Serif"), 13.5));
+    Label1->setFont(designedFont(QStringLiteral("MS Sans Serif"), 13.5));
     Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Question"), Qt::AlignCenter);
-    Label2->setFont(fontOf(QStringLiteral("MS Sans Serif"), 12, true));
+    Label2->setFont(designedFont(QStringLiteral("MS Sans Serif"), 12, true));
     Label2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     // Created in the order the keyboard visits them: the question, the answers, the category

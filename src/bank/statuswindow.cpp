@@ -2,6 +2,7 @@
 
 #include "bank/categoryfiles.h"
 #include "bank/numbertext.h"
+#include "ui/fonts.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
 #include "ui/windowplace.h"
@@ -17,17 +18,13 @@ Form2::Form2(Platform &ui, QWidget *owner)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setPointSizeF(8.25);
-    setFont(windowFont);
+    setFont(designedFont(QStringLiteral("MS Sans Serif"), 8.25));
     setFixedClientArea(this, 6225, 7410);
 
     Label2 = new QLabel(QStringLiteral("Current Database Status"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
-    QFont headingFont(QStringLiteral("MS Sans Serif"));
-    headingFont.setPointSizeF(13.5);
-    Label2->setFont(headingFont);
+    Label2->setFont(designedFont(QStringLiteral("MS Sans Serif"), 13.5));
     for (int i = 0; i < 16; ++i) {
         Label1[i] = new QLabel(this);
         Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));

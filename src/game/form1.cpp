@@ -5,6 +5,7 @@
 #include "bank/numbertext.h"
 #include "bank/statuswindow.h"
 #include "game/information.h"
+#include "ui/fonts.h"
 #include "ui/optionbutton.h"
 #include "ui/twips.h"
 #include "ui/windowplace.h"
@@ -98,11 +99,8 @@ constexpr quint32 barColours[] = { 0x0000C0C0, 0x00008080, 0x00008080, 0x0000404
 
 QFont fontFor(Font font)
 {
-    const auto make = [](const char *family, qreal points, bool bold = false) {
-        QFont f(QString::fromLatin1(family));
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        return f;
+    const auto make = [](const char *family, double points, bool bold = false) {
+        return designedFont(QLatin1String(family), points, bold);
     };
     switch (font) {
     case Font::Window:

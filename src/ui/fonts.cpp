@@ -14,3 +14,11 @@ void installFontSubstitutes()
         { QStringLiteral("Blankenburg"), QStringLiteral("Blankenburg_UNZ1A"),
             QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif") });
 }
+
+QFont designedFont(const QString &family, double points, bool bold)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
