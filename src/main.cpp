@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quizora"));
+    // One style everywhere, and one that draws buttons in the colours the game gives them.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     installFontSubstitutes();
 
     QtPlatform ui;

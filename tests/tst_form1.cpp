@@ -141,6 +141,11 @@ void TestForm1::loadSequence()
         QVERIFY(!form->Command1->isEnabled());
         QVERIFY(form->Command2->isVisible());
         QVERIFY(!form->Frame1->isVisible());
+        const QPoint screenCentre = form->screen()->availableGeometry().center();
+        QVERIFY2((form->geometry().center() - screenCentre).manhattanLength() <= 12,
+            qPrintable(QStringLiteral("window centre %1,%2")
+                           .arg(form->geometry().center().x())
+                           .arg(form->geometry().center().y())));
     }
 }
 
@@ -211,12 +216,13 @@ void TestForm1::menuBar()
     QStringList top;
     for (QAction *action : form->menuBar()->actions())
         top << action->text();
-    QCOMPARE(top, (QStringList { "Declaration", "Menu", "For You", "Info" }));
+    QCOMPARE(top, (QStringList { "Declaration", "Menu" }));
 
     QStringList menu;
     for (QAction *action : form->menuBar()->actions().at(1)->menu()->actions())
         menu << action->text();
-    QCOMPARE(menu, (QStringList { "Database Status", "Database Manager", "Exit" }));
+    QCOMPARE(
+        menu, (QStringList { "Database Status", "Database Manager", "Exit", "For You", "Info" }));
 }
 
 void TestForm1::audiencePanelCoversWhatLiesBehind()

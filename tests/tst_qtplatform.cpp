@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void prompt_data();
     void prompt();
     void pauseSwallowsInputAndLasts();
+    void pauseRefusesTheCloseBox();
     void randomStaysInUnitInterval();
     void cleanup();
 };
@@ -197,6 +199,28 @@ void TestQtPlatform::pauseSwallowsInputAndLasts()
     clock.restart();
     ui.pause(Pause::Reveal);
     QVERIFY(clock.elapsed() >= 85);
+}
+
+void TestQtPlatform::pauseRefusesTheCloseBox()
+{
+    QtPlatform ui(50ms);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool closedDuringPause = false;
+    QTimer::singleShot(10, &window, [&] {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(&window, &close); // as the window system delivers it
+        closedDuringPause = close.isAccepted();
+    });
+    ui.pause(Pause::Reveal);
+    QVERIFY(!closedDuringPause);
+    QVERIFY(window.isVisible());
+
+    // Between pauses the close box works as ever.
+    QVERIFY(window.close());
 }
 
 void TestQtPlatform::randomStaysInUnitInterval()

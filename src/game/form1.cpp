@@ -166,6 +166,7 @@ Form1::Form1(Platform &ui)
     connectHandlers();
     // The window takes exactly the size of its menu bar and client area, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 }
 
 Form1::~Form1()
@@ -187,7 +188,8 @@ void Form1::buildControls(QWidget *client)
     auto *question = new QTextEdit(client);
     question->setReadOnly(true);
     question->setAcceptRichText(false);
-    question->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    question->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    question->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     question->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     Text1[0] = named(question, indexed("Text1", 0), QStringLiteral("Question"));
 
@@ -231,8 +233,8 @@ void Form1::buildControls(QWidget *client)
         Label5[k]
             = named(new QLabel(Frame1), indexed("Label5", k), QStringLiteral("Bar ") + letter);
         setBackground(Label5[k], barColours[k - 1]);
-        Text2[k] = named(
-            centredLine(Frame1, false), indexed("Text2", k), QStringLiteral("Votes ") + letter);
+        Text2[k]
+            = named(new QLineEdit(Frame1), indexed("Text2", k), QStringLiteral("Votes ") + letter);
         Label3[k] = named(
             new QLabel(QStringLiteral("%"), Frame1), indexed("Label3", k), QStringLiteral("%"));
         Label2[4 + k] = named(centredLabel(letter, Frame1), indexed("Label2", 4 + k), letter);
@@ -272,8 +274,8 @@ void Form1::buildMenu()
     Status = entry(menu->addAction(QStringLiteral("Database Status")), "Status");
     Data = entry(menu->addAction(QStringLiteral("Database Manager")), "Data");
     Exit = entry(menu->addAction(QStringLiteral("Exit")), "Exit");
-    You = entry(bar->addAction(QStringLiteral("For You")), "You");
-    Info = entry(bar->addAction(QStringLiteral("Info")), "Info");
+    You = entry(menu->addAction(QStringLiteral("For You")), "You");
+    Info = entry(menu->addAction(QStringLiteral("Info")), "Info");
 }
 
 template<class Handler> void Form1::handle(Handler handler)

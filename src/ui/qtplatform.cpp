@@ -18,7 +18,9 @@ namespace {
 const QString ProgramTitle = QStringLiteral("Quizora");
 
 // Swallows the user's mouse and keyboard input while a pause runs, so that nothing clicked
-// during a reveal acts afterwards.
+// during a reveal acts afterwards. A close box clicked meanwhile is refused too: the window
+// stays as unresponsive as a busy one, and no closing handler can run in the middle of the
+// handler that paused.
 class InputBlocker : public QObject
 {
 public:
@@ -37,6 +39,10 @@ public:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
+            return true;
+        case QEvent::Close:
+            if (!event->spontaneous()) return false;
+            event->ignore();
             return true;
         default:
             return false;
