@@ -1,3 +1,4 @@
+#include "bank/statuswindow.h"
 #include "game/form1.h"
 #include "scriptedplatform.h"
 #include "testsupport.h"
@@ -33,6 +34,7 @@ private slots:
     void layout();
     void menuBar();
     void audiencePanelCoversWhatLiesBehind();
+    void windowsStayWherePut();
     void exitAndCloseEndAtOnce_data();
     void exitAndCloseEndAtOnce();
 
@@ -235,6 +237,23 @@ void TestForm1::audiencePanelCoversWhatLiesBehind()
     const QPoint behind = form->Command1->geometry().center();
     const QColor seen = shot.pixelColor(behind);
     QVERIFY2(qAbs(seen.red() - seen.blue()) < 30, qPrintable(seen.name()));
+}
+
+void TestForm1::windowsStayWherePut()
+{
+    bank->fillAll();
+    startGame();
+    const QPoint home = form->pos();
+    form->move(home + QPoint(40, 30));
+    QTRY_COMPARE(form->pos(), home);
+
+    form->Status->trigger();
+    QPointer<Form2> status = form->statusWindow();
+    QVERIFY(status && status->isVisible());
+    QVERIFY((status->geometry().center() - form->geometry().center()).manhattanLength() <= 6);
+    const QPoint statusHome = status->pos();
+    status->move(statusHome - QPoint(25, 5));
+    QTRY_COMPARE(status->pos(), statusHome);
 }
 
 void TestForm1::exitAndCloseEndAtOnce_data()

@@ -20,6 +20,7 @@ Form2::Form2(Platform &ui, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(designedFont(QStringLiteral("MS Sans Serif"), 8.25));
     setFixedClientArea(this, 6225, 7410);
+    pinAtCentre(this, owner);
 
     Label2 = new QLabel(QStringLiteral("Current Database Status"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -167,6 +167,7 @@ Form1::Form1(Platform &ui)
     // The window takes exactly the size of its menu bar and client area, and keeps it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
+    pinAtCentre(this);
 }
 
 Form1::~Form1()
