@@ -154,8 +154,7 @@ Form1::Form1(Platform &ui)
     : ui(ui)
 {
     setWindowTitle(QStringLiteral("Quizora"));
-    setWindowFlags(
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setCloseButtonOnly(this);
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFont(fontFor(Font::Window));

@@ -76,10 +76,15 @@ private:
 
 } // namespace
 
-void setFixedClientArea(QWidget *window, int widthTwips, int heightTwips)
+void setCloseButtonOnly(QWidget *window)
 {
     window->setWindowFlags(
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void setFixedClientArea(QWidget *window, int widthTwips, int heightTwips)
+{
+    setCloseButtonOnly(window);
     window->setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
 }
 

@@ -5,6 +5,7 @@ class QWidget;
 // Window frames as designed: a fixed client area given in twips, a caption with a close button
 // but no minimise or maximise button, placed at the centre of the screen or of an owner window.
 void setFixedClientArea(QWidget *window, int widthTwips, int heightTwips);
+void setCloseButtonOnly(QWidget *window);
 void centreOnScreen(QWidget *window);
 // Centres on the owner, or on the screen when there is none.
 void centreOn(QWidget *window, const QWidget *owner);
