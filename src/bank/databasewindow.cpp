@@ -1,6 +1,7 @@
 #include "bank/databasewindow.h"
 
 #include "bank/categoryfiles.h"
+#include "ui/contact.h"
 #include "ui/fonts.h"
 #include "ui/optionbutton.h"
 #include "ui/platform.h"
@@ -300,8 +301,7 @@ void Database::Command3_Click()
     ui.message(QStringLiteral("These questions are found in ")
         + QDir::toNativeSeparators(BankFolder()) + QStringLiteral("QuestionsX.txt\r\n")
         + QStringLiteral("If you add to the database please send the database to me\r\n")
-        + QStringLiteral("attached to an email to ") + QStringLiteral("quiz@quizora.example")
-        + QStringLiteral(" \r\n"));
+        + QStringLiteral("attached to an email to ") + contactEmail() + QStringLiteral(" \r\n"));
 }
 
 void Database::Form_Unload()

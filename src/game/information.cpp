@@ -1,13 +1,10 @@
 #include "game/information.h"
 
+#include "ui/contact.h"
+
 namespace {
 
 const QString cr = QStringLiteral("\r");
-
-// The maker's details; fictional addresses and numbers reserved for examples.
-const QString website = QStringLiteral("www.quizora.example");
-const QString email = QStringLiteral("quiz@quizora.example");
-const QString phones = QStringLiteral("01632 960123 - 07700 900123");
 
 } // namespace
 
@@ -23,20 +20,20 @@ QString declarationText()
 QString forYouText()
 {
     return QStringLiteral("If yo would like to use this program") + cr
-        + QStringLiteral("to promote your business Ring") + cr + phones;
+        + QStringLiteral("to promote your business Ring") + cr + contactPhones();
 }
 
 QString infoText()
 {
-    return QStringLiteral("Why Not Visit ") + website + cr + cr
+    return QStringLiteral("Why Not Visit ") + contactWebsite() + cr + cr
         + QStringLiteral("If You Want To Add Your Own Questions To This") + cr
         + QStringLiteral("Quizz Then Use The Database Manager In Menu") + cr + cr
-        + QStringLiteral("Please report any bugs to:- ") + email;
+        + QStringLiteral("Please report any bugs to:- ") + contactEmail();
 }
 
 QString visitUsText()
 {
     return QStringLiteral("Visit www.teeshirts.example for your Tee Shirts For Special Occasions")
-        + QStringLiteral("\r\n") + QStringLiteral("Visit ") + website
+        + QStringLiteral("\r\n") + QStringLiteral("Visit ") + contactWebsite()
         + QStringLiteral(" for your Free Quiz Games And Questions");
 }
