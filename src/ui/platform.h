@@ -63,9 +63,3 @@ template<class Handler> void runHandler(Platform &ui, Handler &&handler)
     } catch (const ProgramEnded &) {
     }
 }
-
-// Int(r * k) over the platform's generator, as every draw of the game takes it.
-inline int drawBelow(Platform &ui, int k)
-{
-    return static_cast<int>(ui.random() * k);
-}
