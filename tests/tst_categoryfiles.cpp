@@ -1,4 +1,5 @@
 #include "bank/categoryfiles.h"
+#include "bank/cp1252.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
@@ -69,6 +70,11 @@ private slots:
     void categoryPath_data();
     void categoryPath();
 
+    void codec_data();
+    void codec();
+    void codecRefuses_data();
+    void codecRefuses();
+
     void fields_data();
     void fields();
 
@@ -114,6 +120,53 @@ void TestCategoryFiles::categoryPath()
     QCOMPARE(BankFolder(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trivora/"));
 #endif
     QCOMPARE(CategoryPath(n), BankFolder() + name);
+}
+
+// Fixed code points, not the codec's own table, so that a slip in the table cannot hide itself.
+void TestCategoryFiles::codec_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("codePoint");
+
+    const int high[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+        0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
+    for (int i = 0; i < 32; ++i) {
+        if (high[i]) QTest::addRow("0x%X", 0x80 + i) << 0x80 + i << high[i];
+    }
+    QTest::newRow("0x7F last ASCII") << 0x7F << 0x7F;
+    QTest::newRow("0xA0 no-break space") << 0xA0 << 0xA0;
+    QTest::newRow("0xA3 pound") << 0xA3 << 0xA3;
+    QTest::newRow("0xFF y diaeresis") << 0xFF << 0xFF;
+}
+
+void TestCategoryFiles::codec()
+{
+    QFETCH(int, byte);
+    QFETCH(int, codePoint);
+    const QByteArray bytes(1, char(byte));
+    const QString text { QChar(char16_t(codePoint)) };
+
+    QCOMPARE(fromCp1252(bytes), text);
+    QCOMPARE(toCp1252(text), std::optional<QByteArray>(bytes));
+}
+
+// The five bytes the code page leaves undefined are C1 controls when read; nothing writes them.
+void TestCategoryFiles::codecRefuses_data()
+{
+    QTest::addColumn<int>("codePoint");
+    for (const int undefined : { 0x81, 0x8D, 0x8F, 0x90, 0x9D })
+        QTest::addRow("U+%04X undefined byte", undefined) << undefined;
+    QTest::newRow("U+0080 C1 control of the euro's byte") << 0x80;
+    QTest::newRow("U+009F C1 control of Y diaeresis's byte") << 0x9F;
+    QTest::newRow("U+0100 first past Latin-1") << 0x100;
+    QTest::newRow("U+20AD beside the euro") << 0x20AD;
+}
+
+void TestCategoryFiles::codecRefuses()
+{
+    QFETCH(int, codePoint);
+    QCOMPARE(toCp1252(QString(QChar(char16_t(codePoint)))), std::nullopt);
 }
 
 void TestCategoryFiles::fields_data()
@@ -275,6 +328,9 @@ void TestCategoryFiles::readRecord_data()
     QTest::newRow("spaced marker and key")
         << first + " * \r\nSecond?\r\nA2\r\nB2\r\nC2\r\nD2\r\n 3 \r\n"
         << qint64(2) << secondTexts << qint64(3);
+    QTest::newRow("key with a plus sign")
+        << TestBank::record("Q?", { "A", "B", "C", "D" }, 1).replace("\r\n1\r\n", "\r\n+2\r\n")
+        << qint64(1) << QStringList { "Q?", "A", "B", "C", "D" } << qint64(2);
     QTest::newRow("negative key") << TestBank::record("Q?", { "A", "B", "C", "D" }, -1) << qint64(1)
                                   << QStringList { "Q?", "A", "B", "C", "D" } << qint64(-1);
     // Fields after the marker are taken by position, whatever line they stand on.

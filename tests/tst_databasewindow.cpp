@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -133,6 +134,10 @@ void TestDatabaseWindow::refusals_data()
         << 4 << 2 << QStringList { "which one", "this", "that", "the, other", "none" }
         << "Invalid Character in BOX:C\rNo commas or Enter characters"
         << QStringList { "Which one", "This", "That", "the, other", "none" };
+    QTest::newRow("answer A a single *")
+        << 4 << 2 << QStringList { "which one", "*", "that", "other", "none" }
+        << "Invalid Answer in BOX:A\rAn answer cannot be a single *"
+        << QStringList { "Which one", "*", "that", "other", "none" };
 }
 
 void TestDatabaseWindow::refusals()
@@ -326,6 +331,14 @@ void TestDatabaseWindow::layout()
     QCOMPARE(db.option(15)->geometry(), toPixels({ 240, 3720, 1215, 195 }));
     QCOMPARE(db.window->findChild<QWidget *>("Label3(15)")->geometry(),
         toPixels({ 1560, 3720, 615, 255 }));
+    // The prize captions beside the category choices, row by row; Label3(1) is the stray one.
+    const QStringList prizes = { "100", "200", "300", "500", "1000", "2000", "4000", "8000",
+        "16000", "32000", "64000", "125000", "250000", "500000", "1 Million" };
+    for (int row = 1; row <= 15; ++row) {
+        const auto *label
+            = db.window->findChild<QLabel *>(QStringLiteral("Label3(%1)").arg(row == 1 ? 0 : row));
+        QCOMPARE(label->text(), prizes[row - 1]);
+    }
     QCOMPARE(db.option(19)->parentWidget(), frame2);
     QCOMPARE(frame2->parentWidget(), db.window->findChild<QWidget *>("Frame3"));
     // The focus sinks lie wholly below their frames, and Frame1 hides the stray prize label:

@@ -55,6 +55,12 @@ void TestQuestionCheck::refusals_data()
     QTest::newRow("B and D empty name B; nothing normalised yet")
         << 1 << "1" << QStringList { "what?", "x", "", "y", "" } << "Please Fill In Answer Box:B"
         << QStringList { "what?", "x", "", "y", "" };
+    QTest::newRow("only C empty") << 1 << "1" << QStringList { "q", "a", "b", "", "d" }
+                                  << "Please Fill In Answer Box:C"
+                                  << QStringList { "q", "a", "b", "", "d" };
+    QTest::newRow("only D empty") << 1 << "1" << QStringList { "q", "a", "b", "c", "" }
+                                  << "Please Fill In Answer Box:D"
+                                  << QStringList { "q", "a", "b", "c", "" };
     QTest::newRow("empty answer before a comma")
         << 1 << "1" << QStringList { "a,b", "x", "y", "", "z" } << "Please Fill In Answer Box:C"
         << QStringList { "a,b", "x", "y", "", "z" };
@@ -93,10 +99,22 @@ void TestQuestionCheck::refusals_data()
         << 4 << "1" << QStringList { "q", "a", "b", "\"c\"", "d" }
         << "Invalid Character in BOX:C\rNo text may start with a double quote"
         << QStringList { "Q", "A", "B", "\"c\"", "d" };
+    QTest::newRow("answer A reading as the record marker")
+        << 4 << "1" << QStringList { "q", "*", "b", "c", "d" }
+        << "Invalid Answer in BOX:A\rAn answer cannot be a single *"
+        << QStringList { "Q", "*", "b", "c", "d" };
     QTest::newRow("answer B reading as the record marker")
         << 4 << "1" << QStringList { "q", "a", " * ", "c", "d" }
         << "Invalid Answer in BOX:B\rAn answer cannot be a single *"
         << QStringList { "Q", "A", " * ", "c", "d" };
+    QTest::newRow("answer C reading as the record marker")
+        << 4 << "1" << QStringList { "q", "a", "b", "*", "d" }
+        << "Invalid Answer in BOX:C\rAn answer cannot be a single *"
+        << QStringList { "Q", "A", "B", "*", "d" };
+    QTest::newRow("answer D reading as the record marker")
+        << 4 << "1" << QStringList { "q", "a", "b", "c", "*  " }
+        << "Invalid Answer in BOX:D\rAn answer cannot be a single *"
+        << QStringList { "Q", "A", "B", "C", "*  " };
     QTest::newRow("character outside Windows-1252 in A")
         << 4 << "1" << QStringList { "q", QString("") + QChar(0x03A9) + "mega", "b", "c", "d" }
         << "Invalid Character in BOX:A\rOnly letters from the Western European character set can "

@@ -39,7 +39,8 @@ std::optional<QByteArray> toCp1252(const QString &text)
         }
         int found = -1;
         for (int i = 0; i < int(high.size()); ++i) {
-            if (high[i] == u) {
+            // The undefined bytes read as C1 controls, but no text is written as one.
+            if (high[i] == u && u >= 0xA0) {
                 found = i;
                 break;
             }

@@ -9,5 +9,5 @@
 // The category files hold one byte per character in Windows-1252, read and written on every
 // platform alike so that a bank moves between machines unchanged.
 QString fromCp1252(QByteArrayView bytes);
-// Empty when the text holds a character that Windows-1252 cannot hold.
+// Empty when the text holds a character that Windows-1252 does not define.
 std::optional<QByteArray> toCp1252(const QString &text);
