@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build build --target quizora
-exec build/src/quizora "$@"
+exec build/src/app/quizora "$@"

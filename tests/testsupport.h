@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bank/categoryfiles.h"
+#include "core/questionfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,27 +10,29 @@
 #include <initializer_list>
 
 // A private bank folder for one test: points the user's data location at a temporary folder,
-// so that CategoryPath() names files in it.
+// so that the default question files are the files in it.
 class TestBank
 {
 public:
     TestBank()
     {
         qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
-        QDir().mkpath(BankFolder());
+        QDir().mkpath(files().folder());
     }
-    QString folder() const { return BankFolder(); }
+    QString folder() const { return files().folder(); }
+    static quizora::QuestionFiles files() { return quizora::QuestionFiles(); }
+    static QString path(int n) { return files().categoryPath(n); }
 
     // Writes category file n with exactly these bytes.
     void write(int n, const QByteArray &bytes) const
     {
-        QFile file(CategoryPath(n));
+        QFile file(path(n));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
     }
     QByteArray read(int n) const
     {
-        QFile file(CategoryPath(n));
+        QFile file(path(n));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // One well-formed record: marker, question, four answers, key; CR LF line ends.
@@ -45,7 +47,7 @@ public:
     // Fills every category file with `records` records whose question names the file.
     void fillAll(int records = 1, int key = 1) const
     {
-        for (int n = 1; n <= CategoryCount; ++n) {
+        for (int n = 1; n <= quizora::CategoryCount; ++n) {
             QByteArray bytes;
             for (int r = 1; r <= records; ++r)
                 bytes += record(

@@ -32,10 +32,10 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("dataSize");
-        QTest::newRow("start fanfare") << ":/sounds/ole1.wav" << 2 << 90728;
-        QTest::newRow("milestone") << ":/sounds/ole2.wav" << 2 << 127448;
-        QTest::newRow("closing theme") << ":/sounds/ole3.wav" << 2 << 629552;
-        QTest::newRow("reveal blip") << ":/sounds/ole4.wav" << 1 << 2542;
+        QTest::newRow("start fanfare") << ":/sounds/start-fanfare.wav" << 2 << 90728;
+        QTest::newRow("milestone") << ":/sounds/milestone.wav" << 2 << 127448;
+        QTest::newRow("closing theme") << ":/sounds/closing-theme.wav" << 2 << 629552;
+        QTest::newRow("reveal blip") << ":/sounds/reveal-blip.wav" << 1 << 2542;
     }
 
     void soundHeader()

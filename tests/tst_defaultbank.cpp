@@ -1,36 +1,70 @@
-#include "bank/categoryfiles.h"
-#include "bank/cp1252.h"
-#include "bank/defaultbank.h"
+#include "core/questionfiles.h"
+#include "core/cp1252.h"
+#include "core/defaultbank.h"
+#include "core/questioncheck.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+using namespace quizora;
 
 namespace {
 
 QByteArray shipped(int n)
 {
-    QFile file(QStringLiteral(":/bank/") + QFileInfo(CategoryPath(n)).fileName());
+    QFile file(QStringLiteral(":/bank/") + QFileInfo(TestBank::path(n)).fileName());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A bank folder that does not exist yet, as on a machine where the game never ran.
 bool removeFolder()
 {
-    return QDir(BankFolder()).removeRecursively() && !QFileInfo::exists(BankFolder());
+    return QDir(QuestionFiles::defaultFolder()).removeRecursively() && !QFileInfo::exists(QuestionFiles::defaultFolder());
 }
 
 // Every entry of the bank folder with the bytes it holds.
 QMap<QString, QByteArray> contents()
 {
     QMap<QString, QByteArray> entries;
-    const QDir folder(BankFolder());
+    const QDir folder(QuestionFiles::defaultFolder());
     for (const QString &name : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         QFile file(folder.filePath(name));
         entries[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
     }
     return entries;
+}
+
+// The letters and digits of a question, lower-cased: what tells one question from another.
+QString comparable(const QString &question)
+{
+    QString key;
+    for (const QChar c : question.normalized(QString::NormalizationForm_KD))
+        if (c.isLetterOrNumber()) key += c.toLower();
+    return key;
+}
+
+// The four answers as numbers when all of them are numbers of one kind ("12", "1066",
+// "5:30", "25 pounds"); nothing otherwise.
+std::optional<QList<double>> numericAnswers(const QuestionTexts &texts)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(?::(\\d\\d))?((?: [A-Za-z%\u00B0]+)*)$"));
+    QList<double> values;
+    QSet<QString> units;
+    for (int i = 1; i <= 4; ++i) {
+        const QRegularExpressionMatch match = number.match(texts[i]);
+        if (!match.hasMatch()) return std::nullopt;
+        values << match.captured(1).toDouble() + match.captured(2).toDouble() / 60;
+        units << match.captured(3);
+    }
+    if (units.size() != 1) return std::nullopt;
+    return values;
 }
 
 } // namespace
@@ -46,6 +80,7 @@ private slots:
     void leavesExistingFolder();
     void shippedBank_data();
     void shippedBank();
+    void noQuestionTwice();
 };
 
 void TestDefaultBank::installsIntoMissingFolder_data()
@@ -61,11 +96,11 @@ void TestDefaultBank::installsIntoMissingFolder()
     TestBank bank;
     QVERIFY(removeFolder());
     if (parentMissing)
-        qputenv("XDG_DATA_HOME", QFile::encodeName(BankFolder() + QStringLiteral("new/share")));
-    QVERIFY(!QFileInfo::exists(BankFolder()));
-    InstallDefaultBank();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(QuestionFiles::defaultFolder() + QStringLiteral("new/share")));
+    QVERIFY(!QFileInfo::exists(QuestionFiles::defaultFolder()));
+    installDefaultBank(QuestionFiles());
 
-    QCOMPARE(QDir(BankFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+    QCOMPARE(QDir(QuestionFiles::defaultFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
         CategoryCount);
     for (int n = 1; n <= CategoryCount; ++n) {
         const QByteArray expected = shipped(n);
@@ -87,11 +122,11 @@ void TestDefaultBank::leavesExistingFolder()
     TestBank bank;
     if (!empty) {
         bank.fillAll(2);
-        QVERIFY(QFile::remove(CategoryPath(7)));
+        QVERIFY(QFile::remove(TestBank::path(7)));
     }
     const QMap<QString, QByteArray> before = contents();
 
-    InstallDefaultBank();
+    installDefaultBank(QuestionFiles());
     QCOMPARE(contents(), before);
     QCOMPARE(before.size(), empty ? 0 : CategoryCount - 1);
 }
@@ -110,7 +145,7 @@ void TestDefaultBank::shippedBank()
     QFETCH(int, n);
     TestBank bank;
     QVERIFY(removeFolder());
-    InstallDefaultBank();
+    installDefaultBank(QuestionFiles());
     const QByteArray bytes = bank.read(n);
 
     // Every line ends with CR LF, the last one included.
@@ -122,8 +157,8 @@ void TestDefaultBank::shippedBank()
             QVERIFY2(i > 0 && bytes[i - 1] == '\r', qPrintable(QString::number(i)));
     }
 
-    const qint64 count = CountRecords(n);
-    QVERIFY2(count >= 25, qPrintable(QString::number(count)));
+    const qint64 count = QuestionFiles().countRecords(n);
+    QVERIFY2(count >= 100, qPrintable(QString::number(count)));
     // Seven lines a record and nothing else: no stray or missing line anywhere.
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
@@ -131,46 +166,60 @@ void TestDefaultBank::shippedBank()
 
     QMap<qint64, int> keys;
     for (qint64 k = 1; k <= count; ++k) {
-        const QuestionRecord record = ReadRecord(n, k);
+        const QuestionRecord record = QuestionFiles().readRecord(n, k);
         const qsizetype first = 7 * (k - 1);
-        const QString where = QStringLiteral("record %1").arg(k);
+        const QString where = QStringLiteral("record %1: ").arg(k) + record.texts[0];
         QCOMPARE(lines[first], QByteArray("*\r"));
-
-        QSet<QString> answers;
         for (int i = 0; i < 5; ++i) {
-            const QString &text = record.texts[i];
-            const QByteArray raw = lines[first + 1 + i].chopped(1);
-            const QString what = where + QStringLiteral(", text %1: ").arg(i) + text;
-            // The reader's field is the whole line, so the line holds no comma, no leading
-            // quote and no surrounding space; and as every record has seven lines (above), no
-            // answer reads as a marker.
-            QCOMPARE(text, fromCp1252(raw));
-            QVERIFY2(!text.isEmpty(), qPrintable(what));
-            QVERIFY2(text.front().isUpper() || text.front().isDigit(), qPrintable(what));
-            // Windows-1252 bytes only: no control characters, none of the five unassigned
-            // bytes, and no UTF-8 that an editor slipped in.
-            bool ascii = true;
-            for (const char c : raw) {
-                const auto b = static_cast<unsigned char>(c);
-                QVERIFY2(b >= 0x20 && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90
-                        && b != 0x9D,
-                    qPrintable(what));
-                ascii = ascii && b < 0x80;
-            }
-            if (!ascii)
-                QVERIFY2(QString::fromUtf8(raw).contains(QChar::ReplacementCharacter),
-                    qPrintable(what + QStringLiteral(" (UTF-8)")));
-            if (i > 0) answers.insert(text.toLower());
+            // The reader's field is the whole line, byte for byte.
+            QCOMPARE(toCp1252(record.texts[i]), std::optional(lines[first + 1 + i].chopped(1)));
+            // A first letter the editor would capitalise reads the same either way; digits stay.
+            QVERIFY2(record.texts[i].front().isUpper() || record.texts[i].front().isDigit(),
+                qPrintable(where));
         }
-        QVERIFY2(record.texts[0].endsWith(QLatin1Char('?')), qPrintable(where));
-        QCOMPARE(answers.size(), 4);
         QVERIFY2(record.key >= 1 && record.key <= 4, qPrintable(where));
         QCOMPARE(lines[first + 6], QByteArray::number(record.key) + "\r");
+
+        // The question editor would have stored exactly these texts.
+        QuestionTexts checked = record.texts;
+        const QString refusal = checkQuestion(n, QString::number(record.key), checked);
+        QVERIFY2(refusal.isEmpty(), qPrintable(where + QStringLiteral(": ") + refusal));
+        QCOMPARE(checked, record.texts);
+
+        QSet<QString> answers;
+        for (int i = 1; i <= 4; ++i)
+            answers.insert(record.texts[i].toLower());
+        QVERIFY2(answers.size() == 4, qPrintable(where));
+        const std::optional<QList<double>> numbers = numericAnswers(record.texts);
+        if (numbers) QVERIFY2(std::is_sorted(numbers->begin(), numbers->end()), qPrintable(where));
         ++keys[record.key];
     }
-    for (int key = 1; key <= 4; ++key)
-        QVERIFY2(keys.value(key) >= 3,
-            qPrintable(QStringLiteral("key %1 used %2 times").arg(key).arg(keys.value(key))));
+    // The right answer stands in each place about as often as in any other.
+    for (int key = 1; key <= 4; ++key) {
+        const double share = double(keys.value(key)) / count;
+        QVERIFY2(share >= 0.2 && share <= 0.3,
+            qPrintable(QStringLiteral("key %1 in %2 of %3").arg(key).arg(keys.value(key)).arg(count)));
+    }
+}
+
+// No fact is asked twice: questions differ in more than case, spacing and punctuation.
+void TestDefaultBank::noQuestionTwice()
+{
+    TestBank bank;
+    QVERIFY(removeFolder());
+    installDefaultBank(QuestionFiles());
+    QHash<QString, QString> seen;
+    for (int n = 1; n <= CategoryCount; ++n) {
+        const qint64 count = QuestionFiles().countRecords(n);
+        for (qint64 k = 1; k <= count; ++k) {
+            const QString question = QuestionFiles().readRecord(n, k).texts[0];
+            const QString where = QStringLiteral("Questions%1 record %2").arg(n).arg(k);
+            const QString key = comparable(question);
+            QVERIFY2(!seen.contains(key),
+                qPrintable(where + QStringLiteral(" repeats ") + seen.value(key)));
+            seen.insert(key, where);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDefaultBank)

@@ -1,6 +1,8 @@
-#include "bank/questioncheck.h"
+#include "core/questioncheck.h"
 
 #include <QTest>
+
+using namespace quizora;
 
 namespace {
 
@@ -61,6 +63,19 @@ void TestQuestionCheck::refusals_data()
     QTest::newRow("only D empty") << 1 << "1" << QStringList { "q", "a", "b", "c", "" }
                                   << "Please Fill In Answer Box:D"
                                   << QStringList { "q", "a", "b", "c", "" };
+    // Spaces only read back as an empty text.
+    QTest::newRow("question of spaces only")
+        << 5 << "3" << QStringList { "   ", "a", "b", "c", "d" } << "Please Enter A Question"
+        << QStringList { "   ", "a", "b", "c", "d" };
+    QTest::newRow("question of one space before empty answers")
+        << 5 << "3" << QStringList { " ", "", "", "", "" } << "Please Enter A Question"
+        << QStringList { " ", "", "", "", "" };
+    QTest::newRow("answer C of spaces only")
+        << 5 << "3" << QStringList { "q", "a", "b", "  ", "d" } << "Please Fill In Answer Box:C"
+        << QStringList { "q", "a", "b", "  ", "d" };
+    QTest::newRow("answer A of one space before a comma in the question")
+        << 5 << "3" << QStringList { "q,x", " ", "b", "c", "d" } << "Please Fill In Answer Box:A"
+        << QStringList { "q,x", " ", "b", "c", "d" };
     QTest::newRow("empty answer before a comma")
         << 1 << "1" << QStringList { "a,b", "x", "y", "", "z" } << "Please Fill In Answer Box:C"
         << QStringList { "a,b", "x", "y", "", "z" };
@@ -149,8 +164,9 @@ void TestQuestionCheck::accepted_data()
         << QStringList { "What is the capital of france?", "Paris", "London", "Rome", "Madrid" };
     QTest::newRow("no second question mark")
         << QStringList { "Why?", "A", "B", "C", "D" } << QStringList { "Why?", "A", "B", "C", "D" };
-    QTest::newRow("question of one space")
-        << QStringList { " ", "a", "b", "c", "d" } << QStringList { " ?", "A", "B", "C", "D" };
+    QTest::newRow("tab and no-break space are not blank: the files keep them")
+        << QStringList { "\t", QString(QChar(0xA0)), "b", "c", "d" }
+        << QStringList { "\t?", QString(QChar(0xA0)), "B", "C", "D" };
     QTest::newRow("leading space keeps the case; only the first character changes")
         << QStringList { "mcDonald's", " madrid", "ÿes", "µg", "say \"hi\"" }
         << QStringList { "McDonald's?", " madrid", "Ÿes", "µg", "Say \"hi\"" };

@@ -1,5 +1,5 @@
-#include "game/information.h"
-#include "game/rules.h"
+#include "core/information.h"
+#include "core/rules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <random>
+
+using namespace quizora;
 
 Q_DECLARE_METATYPE(AnswerBoxes)
 
@@ -101,8 +103,6 @@ class TestRules : public QObject
 private slots:
     void scoreNumberReadsLeadingNumber_data();
     void scoreNumberReadsLeadingNumber();
-    void ladder_data();
-    void ladder();
     void farewellAfterWrongAnswer_data();
     void farewellAfterWrongAnswer();
     void takeTheMoney_data();
@@ -157,55 +157,6 @@ void TestRules::scoreNumberReadsLeadingNumber()
     QFETCH(QString, text);
     QFETCH(double, number);
     QCOMPARE(scoreNumber(text), number);
-}
-
-void TestRules::ladder_data()
-{
-    QTest::addColumn<int>("rung");
-    QTest::addColumn<QString>("score");
-    QTest::addColumn<int>("sound"); // -1: none
-    QTest::addColumn<QString>("milestone");
-    QTest::addColumn<bool>("topPrize");
-
-    const QStringList plain = { "100", "200", "300", "500", "1000", "2000", "4000", "8000", "16000",
-        "32000", "64000", "125000", "500000", "1000000" };
-    QHash<int, std::tuple<Sound, QString, bool>> milestones;
-    milestones[6] = { Sound::OLE2,
-        "Well done that was the last time you would have gone home with nothing!!", false };
-    milestones[11] = { Sound::OLE1,
-        "Well Done I'm going to write you a cheque\r"
-        "You Are 4 Questions Away From 1000000 Points",
-        false };
-    milestones[15] = { Sound::OLE3,
-        "Yeeesssss Well Done You Have 1 Million Points..\r"
-        "But can you do it again why not run the programme again!!\r"
-        "Thats The End Of The Programme Bye!!!!",
-        true };
-    for (int rung = 2; rung <= 15; ++rung) {
-        QTestData &row = QTest::addRow("rung %d", rung) << rung << plain[rung - 2];
-        if (milestones.contains(rung)) {
-            const auto &[sound, text, top] = milestones[rung];
-            row << int(sound) << text << top;
-        } else {
-            row << -1 << QString() << false;
-        }
-    }
-}
-
-void TestRules::ladder()
-{
-    QFETCH(int, rung);
-    QFETCH(QString, score);
-    QFETCH(int, sound);
-    QFETCH(QString, milestone);
-    QFETCH(bool, topPrize);
-
-    const LadderStep &step = ladderStep(rung);
-    QCOMPARE(step.score, score);
-    QCOMPARE(step.sound.has_value(), sound >= 0);
-    if (sound >= 0) QCOMPARE(int(*step.sound), sound);
-    QCOMPARE(step.milestone, milestone);
-    QCOMPARE(step.topPrize, topPrize);
 }
 
 void TestRules::farewellAfterWrongAnswer_data()

@@ -1,8 +1,10 @@
 // Speed of reading the category files at their largest: 32,767 records a file, as many as the
-// game can count. Run with --keep_bank=DIR to leave the generated files in DIR/Trivora/ for a
-// comparison with other tools.
+// game can count; and of counting damaged files that once froze the game: one line of 80 MB
+// without a line end, and a 2 GiB region of NUL bytes (left as a hole, as a crash can leave it),
+// each with the peak memory that counting it takes. Run with --keep_bank=DIR to leave the
+// generated files in DIR/Trivora/ and DIR/Damaged/ for a comparison with other tools.
 
-#include "bank/categoryfiles.h"
+#include "core/questionfiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +16,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
+
+using namespace quizora;
 
 namespace {
 
@@ -58,23 +64,105 @@ QByteArray makeCategoryFile(unsigned seed)
 
 qint64 fileSize(int n)
 {
-    return QFileInfo(CategoryPath(n)).size();
+    return QFileInfo(QuestionFiles().categoryPath(n)).size();
 }
+
+// The damaged files, in a folder of their own.
+QString damagedFolder;
+constexpr int LongLineFile = 1;
+constexpr int NulRegionFile = 2;
+constexpr qint64 LongLineBytes = 80'000'000;
+constexpr qint64 NulRegionBytes = qint64(2) << 30;
+
+qint64 damagedSize(int n)
+{
+    return QFileInfo(QuestionFiles(damagedFolder).categoryPath(n)).size();
+}
+
+// A value in kB from /proc/self/status, or -1 where there is none.
+qint64 statusKilobytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+    }
+    return -1;
+}
+
+// Peak memory of the process while a benchmark runs: the kernel's high-water mark of resident
+// memory, reset first to what is resident now. Linux only; elsewhere nothing is reported.
+class PeakMemory
+{
+public:
+    PeakMemory()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_before = statusKilobytes("VmRSS:");
+    }
+    void report(benchmark::State &state) const
+    {
+        const qint64 peak = statusKilobytes("VmHWM:");
+        if (m_before < 0 || peak < 0) return;
+        state.counters["peak_MB"] = double(peak) / 1024;
+        state.counters["added_MB"] = double(peak - m_before) / 1024;
+    }
+
+private:
+    qint64 m_before = -1;
+};
 
 void countRecords(benchmark::State &state)
 {
+    const PeakMemory memory;
     for (auto _ : state) {
-        const qint64 count = CountRecords(1);
+        const qint64 count = QuestionFiles().countRecords(1);
         if (count != RecordsPerFile) state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(count);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(1));
+    memory.report(state);
+}
+
+// A record, then one line of 80 MB of question-like text with no line end.
+void countLongLine(benchmark::State &state)
+{
+    const PeakMemory memory;
+    for (auto _ : state) {
+        const qint64 count = QuestionFiles(damagedFolder).countRecords(LongLineFile);
+        if (count != 1) state.SkipWithError("wrong count");
+    }
+    state.SetBytesProcessed(state.iterations() * damagedSize(LongLineFile));
+    memory.report(state);
+}
+
+// A record, 2 GiB of NUL bytes, a record.
+void countNulRegion(benchmark::State &state)
+{
+    const PeakMemory memory;
+    for (auto _ : state) {
+        const qint64 count = QuestionFiles(damagedFolder).countRecords(NulRegionFile);
+        if (count != 2) state.SkipWithError("wrong count");
+    }
+    state.SetBytesProcessed(state.iterations() * damagedSize(NulRegionFile));
+    memory.report(state);
+}
+
+// The game's read of the record after the NUL region: the region is passed over, never kept.
+void readAfterNulRegion(benchmark::State &state)
+{
+    const PeakMemory memory;
+    for (auto _ : state) {
+        const QuestionRecord record = QuestionFiles(damagedFolder).readRecord(NulRegionFile, 2);
+        benchmark::DoNotOptimize(record.key);
+    }
+    state.SetBytesProcessed(state.iterations() * damagedSize(NulRegionFile));
+    memory.report(state);
 }
 
 void readLastRecord(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QuestionRecord record = ReadRecord(1, RecordsPerFile);
+        const QuestionRecord record = QuestionFiles().readRecord(1, RecordsPerFile);
         benchmark::DoNotOptimize(record.key);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(1));
@@ -89,7 +177,7 @@ void countAllFiles(benchmark::State &state)
     for (auto _ : state) {
         qint64 total = 0;
         for (int n = 1; n <= CategoryCount; ++n)
-            total += CountRecords(n);
+            total += QuestionFiles().countRecords(n);
         if (total != CategoryCount * RecordsPerFile) state.SkipWithError("wrong count");
     }
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -100,7 +188,7 @@ void countLineFeeds(benchmark::State &state)
 {
     QByteArray chunk(256 * 1024, Qt::Uninitialized);
     for (auto _ : state) {
-        QFile file(CategoryPath(1));
+        QFile file(QuestionFiles().categoryPath(1));
         if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("cannot open");
         qint64 lines = 0;
         for (qint64 got; (got = file.read(chunk.data(), chunk.size())) > 0;) {
@@ -117,6 +205,46 @@ BENCHMARK(countRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(readLastRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(countAllFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(countLineFeeds)->Unit(benchmark::kMillisecond);
+BENCHMARK(countLongLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(countNulRegion)->Unit(benchmark::kMillisecond);
+BENCHMARK(readAfterNulRegion)->Unit(benchmark::kMillisecond);
+
+// Writes the damaged files without ever holding them in memory.
+bool writeDamagedFiles()
+{
+    damagedFolder
+        = QDir::cleanPath(QuestionFiles::defaultFolder() + QStringLiteral("../Damaged")) + '/';
+    QDir().mkpath(damagedFolder);
+    const QByteArray record
+        = "*\r\nWhich planet is largest?\r\nMars\r\nJupiter\r\nVenus\r\nEarth\r\n2\r\n";
+
+    QFile longLine(QuestionFiles(damagedFolder).categoryPath(LongLineFile));
+    if (!longLine.open(QIODevice::WriteOnly | QIODevice::Truncate) || longLine.write(record) < 0)
+        return false;
+    const QByteArray words
+        = QByteArray("which city was the capital of what country first ").repeated(20000);
+    for (qint64 left = LongLineBytes; left > 0; left -= words.size()) {
+        if (longLine.write(words.constData(), std::min<qint64>(left, words.size())) < 0)
+            return false;
+    }
+    longLine.close();
+
+    // The NUL region is a hole: resizing past the end leaves it unwritten.
+    QFile nulRegion(QuestionFiles(damagedFolder).categoryPath(NulRegionFile));
+    if (!nulRegion.open(QIODevice::WriteOnly | QIODevice::Truncate) || nulRegion.write(record) < 0
+        || !nulRegion.resize(record.size() + NulRegionBytes) || !nulRegion.seek(nulRegion.size())
+        || nulRegion.write("\r\n" + record) < 0)
+        return false;
+    nulRegion.close();
+
+    // The first read of a hole has the system fill it with zeros, at the same cost for any
+    // reader; it is done here so that the benchmarks time the reading code.
+    QFile warm(nulRegion.fileName());
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    if (!warm.open(QIODevice::ReadOnly)) return false;
+    while (warm.read(chunk.data(), chunk.size()) > 0) { }
+    return true;
+}
 
 } // namespace
 
@@ -139,17 +267,21 @@ int main(int argc, char **argv)
         keep = temporary->path();
     }
     qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(keep).absolutePath()));
-    QDir().mkpath(BankFolder());
+    QDir().mkpath(QuestionFiles::defaultFolder());
     for (int n = 1; n <= CategoryCount; ++n) {
-        QFile file(CategoryPath(n));
+        QFile file(QuestionFiles().categoryPath(n));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || file.write(makeCategoryFile(n)) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }
     }
-    std::printf("bank: %s (%lld bytes a file)\n", qPrintable(BankFolder()),
+    std::printf("bank: %s (%lld bytes a file)\n", qPrintable(QuestionFiles::defaultFolder()),
         static_cast<long long>(fileSize(1)));
+    if (!writeDamagedFiles()) {
+        std::fprintf(stderr, "cannot write the damaged files in %s\n", qPrintable(damagedFolder));
+        return 1;
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

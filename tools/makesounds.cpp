@@ -1,8 +1,8 @@
 // Writes the game's four cue sounds as 8-bit PCM wave files at 11025 Hz:
-//   ole1.wav  start fanfare      (stereo)
-//   ole2.wav  milestone cue      (stereo)
-//   ole3.wav  closing theme      (stereo)
-//   ole4.wav  answer reveal blip (mono)
+//   start-fanfare.wav  (stereo)
+//   milestone.wav      (stereo)
+//   closing-theme.wav  (stereo)
+//   reveal-blip.wav    (mono)
 // Usage: makesounds <output folder>
 //
 // The samples are computed with + - * / and sqrt only (our own sine, no other libm calls), so
@@ -431,10 +431,10 @@ int main(int argc, char **argv)
     try {
         const std::filesystem::path folder = argv[1];
         std::filesystem::create_directories(folder);
-        writeWave(folder / "ole1.wav", 2, startFanfare());
-        writeWave(folder / "ole2.wav", 2, milestone());
-        writeWave(folder / "ole3.wav", 2, closingTheme());
-        writeWave(folder / "ole4.wav", 1, revealBlip());
+        writeWave(folder / "start-fanfare.wav", 2, startFanfare());
+        writeWave(folder / "milestone.wav", 2, milestone());
+        writeWave(folder / "closing-theme.wav", 2, closingTheme());
+        writeWave(folder / "reveal-blip.wav", 1, revealBlip());
     } catch (const std::exception &e) {
         std::cerr << "makesounds: " << e.what() << '\n';
         return 1;

@@ -1,0 +1,117 @@
+#include "app/screenfit.h"
+
+#include "app/twips.h"
+#include "app/windowplace.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quizora {
+
+namespace {
+
+    // Below this a window would be unreadable; it is better off running off the screen.
+    constexpr double SmallestScale = 0.25;
+
+    class ScreenFit : public QObject
+    {
+    public:
+        ScreenFit(QWidget *window, const QWidget *owner)
+            : QObject(window)
+            , m_window(window)
+            , m_owner(owner)
+        {
+            window->installEventFilter(this);
+        }
+
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched != m_window || m_busy) return false;
+            switch (event->type()) {
+            case QEvent::Show: // sent before the window reaches the screen
+            case QEvent::ScreenChangeInternal:
+                fit();
+                break;
+            case QEvent::Move: // the frame's size is known once the window manager framed it
+            case QEvent::Resize:
+                if (m_window->isVisible()) fit();
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+
+    private:
+        // The widget whose fixed size carries the designed client area: the window itself, or its
+        // central widget below a menu bar.
+        QWidget *designedPart() const
+        {
+            if (designedSize(m_window).isValid()) return m_window;
+            const auto children = m_window->findChildren<QWidget *>();
+            const auto found = std::find_if(children.begin(), children.end(),
+                [](const QWidget *w) { return designedSize(w).isValid(); });
+            return found == children.end() ? nullptr : *found;
+        }
+
+        void fit()
+        {
+            const QScreen *screen = m_window->screen();
+            QWidget *part = designedPart();
+            if (!screen || !part) return;
+            const double scale = layoutScale(m_window);
+            const QSize twips = designedSize(part);
+            const QSizeF designed(
+                twips.width() * pixelsPerTwip(), twips.height() * pixelsPerTwip());
+            const QSize unscaled = m_window->size() - part->size();
+            const QRect frame = m_window->frameGeometry();
+            const QRect inner = m_window->geometry();
+            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom());
+            const QRect available = screen->availableGeometry();
+            const QPoint centre = m_owner ? m_owner->geometry().center() : available.center();
+            const double wanted = fitScale(designed, unscaled, margins, available, centre);
+            if (std::abs(wanted - scale) < 0.001) return;
+
+            m_busy = true;
+            relayout(m_window, wanted);
+            if (m_window->layout()) m_window->layout()->activate();
+            if (m_window->isVisible() || m_window->testAttribute(Qt::WA_Moved))
+                centreOn(m_window, m_owner.data());
+            m_busy = false;
+        }
+
+        QWidget *m_window;
+        QPointer<const QWidget> m_owner;
+        bool m_busy = false;
+    };
+
+} // namespace
+
+double fitScale(QSizeF designed, QSize unscaled, QMargins frame, QRect available, QPoint centre)
+{
+    if (designed.isEmpty()) return 1.0;
+    // The room on either side of the centre, twice over, less a pixel for rounding the centre.
+    const auto room = [](int before, int after) { return 2 * std::min(before, after) - 1; };
+    const int width = room(centre.x() - available.left(),
+        available.right() + 1 - centre.x() - frame.left() - frame.right());
+    const int height = room(centre.y() - available.top(),
+        available.bottom() + 1 - centre.y() - frame.top() - frame.bottom());
+    const double scale = std::min({ 1.0, (width - unscaled.width()) / designed.width(),
+        (height - unscaled.height()) / designed.height() });
+    // Rounded down to a thousandth, so that rounding the scaled edges never adds a pixel.
+    return std::max(SmallestScale, std::floor(scale * 1000) / 1000);
+}
+
+void fitToScreen(QWidget *window, const QWidget *owner)
+{
+    new ScreenFit(window, owner);
+}
+
+} // namespace quizora

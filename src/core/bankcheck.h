@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/categoryscan.h"
+#include "core/questionfiles.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+
+namespace quizora {
+
+// The bytes of a category file, mapped into memory where the system allows it, read otherwise.
+class CategoryFileBytes
+{
+public:
+    // False when the file cannot be opened or read; errorString() then says why.
+    bool open(const QString &path);
+    QByteArrayView bytes() const { return m_bytes; }
+    QString errorString() const { return m_file.errorString(); }
+
+private:
+    QFile m_file;
+    QByteArray m_read;
+    QByteArrayView m_bytes;
+};
+
+struct BankCheckSummary
+{
+    qint64 records = 0;
+    qint64 errors = 0;
+    qint64 warnings = 0;
+};
+
+// Checks the fifteen category files of `files` by the game's reading rules: hands `report` one
+// line for each problem, file by file and in line order, and warns of the same question asked
+// twice anywhere in the bank.
+BankCheckSummary checkBank(
+    const QuestionFiles &files, const std::function<void(const QString &line)> &report);
+
+// "checked 15 category files, 3150 records: 2 errors, 1 warning".
+QString describeSummary(const BankCheckSummary &summary);
+
+// The file name of category file n, "Questions07.txt".
+QString categoryFileName(const QuestionFiles &files, int n);
+
+} // namespace quizora

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QString>
-
-// The fixed texts of the menu's information entries and of the Visit Us button.
-QString declarationText();
-QString forYouText();
-QString infoText();
-QString visitUsText();

@@ -1,0 +1,280 @@
+#include "core/bankcheck.h"
+#include "core/categoryscan.h"
+#include "core/cp1252.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+using namespace quizora;
+
+namespace {
+
+QByteArray record(const QByteArray &question, int key = 1)
+{
+    return "*\r\n" + question + "\r\nAlpha\r\nBravo\r\nCharlie\r\nDelta\r\n"
+        + QByteArray::number(key) + "\r\n";
+}
+
+// A bank whose fifteen files each hold one sound record of their own.
+class CheckBank
+{
+public:
+    CheckBank()
+    {
+        for (int n = 1; n <= CategoryCount; ++n)
+            write(n, record("Question number " + QByteArray::number(n) + "?"));
+    }
+    QuestionFiles files() const { return QuestionFiles(m_dir.path() + QLatin1Char('/')); }
+    void write(int n, const QByteArray &bytes) const
+    {
+        QFile file(files().categoryPath(n));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    // Every line of the report, the summary last.
+    QStringList check(BankCheckSummary *summary = nullptr) const
+    {
+        QStringList lines;
+        const BankCheckSummary result
+            = checkBank(files(), [&](const QString &line) { lines.append(line); });
+        if (summary) *summary = result;
+        lines.append(describeSummary(result));
+        return lines;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// What the scan says of each record, to hold against the game's reader.
+class RecordsSeen : public CategoryScanVisitor
+{
+public:
+    void problem(const BankProblem &problem) override
+    {
+        if (problem.misread) misread.insert(problem.record);
+    }
+    void record(const ScannedRecord &record) override { records.append(record); }
+
+    QList<ScannedRecord> records;
+    QSet<qint64> misread;
+};
+
+} // namespace
+
+class TestBankCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void problems_data();
+    void problems();
+    void sameQuestionTwice();
+    void missingAndEmptyFiles();
+    void readsAsTheGameReads();
+};
+
+void TestBankCheck::problems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray sound = record("Which is sound?");
+    const QString cutShort = QStringLiteral("where a record has six (the question, four answers, "
+                                            "the key); the game cannot read it");
+    QTest::newRow("sound records") << sound + record("Which is sound too?", 4) << QStringList();
+    QTest::newRow("a quoted line keeps its comma")
+        << record("\"Paris, or Lyon?\"") + record("\" Spaced quotes \"  ") << QStringList();
+    QTest::newRow("a comma shifts the fields")
+        << QByteArray("*\r\nWhat is the capital of France, the city?\r\nParis\r\nLyon\r\nLille\r\n"
+                      "Nice\r\n1\r\n")
+        << QStringList {
+               "Questions03.txt:2: record 1: holds a comma outside double quotes, so the game "
+               "reads it as 2 fields and every later line of the record shifts",
+               "Questions03.txt:6: record 1: the answer key \"Nice\" is not a whole number (the "
+               "comma on line 2 shifted the lines)",
+           };
+    QTest::newRow("cut short by the next marker")
+        << "*\r\nQ?\r\nA\r\nB\r\n" + sound
+        << QStringList { "Questions03.txt:1: record 1: cut short: 3 lines after its marker "
+                         + cutShort };
+    QTest::newRow("cut short by the end of the file")
+        << sound + "*\r\nQ?\r\nA\r\n"
+        << QStringList { "Questions03.txt:8: record 2: cut short: the file ends 2 lines after "
+                         "its marker "
+                         + cutShort };
+    QTest::newRow("an answer that reads as a marker")
+        << QByteArray("*\r\nQ?\r\nA\r\nB\r\n*\r\nD\r\n2\r\n") + sound
+        << QStringList { "Questions03.txt:5: record 1: answer C is \"*\", which the game reads "
+                         "as a record marker: it counts a record too many and cannot read "
+                         "records 1 and 2" };
+    QTest::newRow("a key out of range")
+        << record("Q?", 5)
+        << QStringList { "Questions03.txt:7: record 1: the answer key 5 is not from 1 to 4" };
+    QTest::newRow("a key that is no number")
+        << QByteArray("*\r\nQ?\r\nA\r\nB\r\nC\r\nD\r\nB\r\n")
+        << QStringList { "Questions03.txt:7: record 1: the answer key \"B\" is not a whole "
+                         "number" };
+    QTest::newRow("an empty answer")
+        << QByteArray("*\r\nQ?\r\nA\r\n  \r\nC\r\nD\r\n1\r\n")
+        << QStringList { "Questions03.txt:4: record 1: answer B is empty" };
+    QTest::newRow("a leading double quote")
+        << QByteArray("*\r\nQ?\r\n\"Bad\" quote\r\nB\r\nC\r\nD\r\n1\r\n")
+        << QStringList { "Questions03.txt:3: record 1: starts with a double quote, so the game "
+                         "reads only \"Bad\" from it: a field that starts with a double quote "
+                         "ends at the next one" };
+    QTest::newRow("a double quote never closed")
+        << QByteArray("*\r\n\"Open quote?\r\nA\r\nB\r\nC\r\nD\r\n1\r\n")
+        << QStringList { "Questions03.txt:2: record 1: starts with a double quote that is never "
+                         "closed; the game reads the line without it" };
+    QTest::newRow("a marker line with spaces")
+        << " * " + sound.sliced(1)
+        << QStringList { "Questions03.txt:1: record 1: warning: the record marker line holds "
+                         "\" * \" rather than \"*\" alone; the game still reads it as a marker" };
+    QTest::newRow("a marker line with a comma")
+        << QByteArray("*,Q?\r\nA\r\nB\r\nC\r\nD\r\n1\r\n")
+        << QStringList { "Questions03.txt:1: record 1: holds a comma outside double quotes, so "
+                         "the game reads it as 2 fields and every later line of the record "
+                         "shifts; its \"*\" starts a new record" };
+    QTest::newRow("a byte-order mark")
+        << "\xEF\xBB\xBF" + sound
+        << QStringList { "Questions03.txt:1: starts with a UTF-8 byte-order mark: the file was "
+                         "saved as UTF-8, but the game reads Windows-1252" };
+    QTest::newRow("bytes that Windows-1252 leaves undefined")
+        << record("Q\x81?")
+        << QStringList { "Questions03.txt:2: record 1: holds the byte 0x81, which Windows-1252 "
+                         "does not define" };
+    QTest::newRow("text that looks like UTF-8")
+        << record("Caf\xC3\xA9?")
+        << QStringList { QStringLiteral("Questions03.txt:2: record 1: looks like UTF-8: \"Ã©\" "
+                                        "is how the game shows \"é\", as it reads "
+                                        "Windows-1252") };
+    QTest::newRow("control characters")
+        << record(QByteArray("Q\0?", 3)) + record("Tab\there?")
+        << QStringList { "Questions03.txt:2: record 1: holds a NUL byte",
+               "Questions03.txt:9: record 2: holds a tab (byte 0x09)" };
+    QTest::newRow("lines before the first marker")
+        << "Notes\r\n\r\n" + sound
+        << QStringList { "Questions03.txt:1: warning: 2 lines before the first record marker, "
+                         "which the game never reads" };
+    QTest::newRow("lone line feeds")
+        << QByteArray(sound).replace("\r\n", "\n")
+        << QStringList { "Questions03.txt:1: warning: 7 lines end with a lone LF rather than CR "
+                         "LF: readable, but not what the game writes" };
+    QTest::newRow("lone carriage returns")
+        << sound + QByteArray(record("Q?")).replace("\r\n", "\r")
+        << QStringList { "Questions03.txt:8: warning: 7 lines end with a lone CR rather than CR "
+                         "LF: readable, but not what the game writes" };
+    QTest::newRow("no line end at the end")
+        << sound.chopped(2)
+        << QStringList { "Questions03.txt:7: warning: the last line has no line end: readable, "
+                         "but not what the game writes" };
+    QTest::newRow("lines after the key")
+        << sound + "Left over\r\n\r\n" + record("Q?")
+        << QStringList { "Questions03.txt:8: record 1: warning: 2 lines after the answer key, "
+                         "which the game never reads" };
+    QTest::newRow("a line that looks like a marker")
+        << sound + "**\r\nQ?\r\nA\r\nB\r\nC\r\nD\r\n1\r\n"
+        << QStringList { "Questions03.txt:8: record 1: starts with \"*\" but is not a record "
+                         "marker (a marker line holds \"*\" alone), so the game reads no record "
+                         "here" };
+}
+
+void TestBankCheck::problems()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    CheckBank bank;
+    bank.write(3, bytes);
+    BankCheckSummary summary;
+    const QStringList report = bank.check(&summary);
+    QCOMPARE(report.mid(0, report.size() - 1), lines);
+    const auto count = [&](const QString &kind) {
+        return qint64(lines.filter(kind).size());
+    };
+    QCOMPARE(summary.warnings, count(QStringLiteral(": warning: ")));
+    QCOMPARE(summary.errors, lines.size() - summary.warnings);
+}
+
+void TestBankCheck::sameQuestionTwice()
+{
+    CheckBank bank;
+    bank.write(1, record("Sound?") + record("What is the capital of France?"));
+    bank.write(9, record("what is the CAPITAL of france") + record("What is the capital of Spain?"));
+    bank.write(12, record("Capital of France? What is the"));
+    BankCheckSummary summary;
+    QCOMPARE(bank.check(&summary),
+        QStringList({
+            "Questions09.txt:2: record 1: warning: the same question as Questions01.txt:9 "
+            "(record 2)",
+            "checked 15 category files, 17 records: 0 errors, 1 warning",
+        }));
+}
+
+void TestBankCheck::missingAndEmptyFiles()
+{
+    CheckBank bank;
+    QVERIFY(QFile::remove(bank.files().categoryPath(4)));
+    bank.write(6, {});
+    bank.write(15, {});
+    BankCheckSummary summary;
+    QCOMPARE(bank.check(&summary),
+        QStringList({
+            "Questions04.txt: the file is missing",
+            "Questions06.txt: holds no records, so a game that reaches question 6 cannot go on",
+            "Questions15.txt: warning: holds no records",
+            "checked 15 category files, 12 records: 2 errors, 1 warning",
+        }));
+}
+
+// The check reads every file as the game does: it counts the records the game counts, and a
+// record it finds sound reads back with the same texts and key through the game's reader, in
+// files of random lines from a list of awkward ones.
+void TestBankCheck::readsAsTheGameReads()
+{
+    const QList<QByteArray> lines = { "*", "*", "*", " * ", "*x", "**", "Question?", "Answer",
+        "Other answer", "", "   ", "  Spaced  ", "a,b", "\"q, w\"", "\"x\" y", "\"open", "1", "3",
+        "4", "+2", "9", "0", "\xE9t\xE9", "Tab\there" };
+    const QList<QByteArray> ends = { "\r\n", "\r\n", "\r\n", "\n", "\r" };
+    std::mt19937 random(11);
+    const auto pick = [&](qsizetype n) {
+        return std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
+    };
+    QTemporaryDir dir;
+    const QuestionFiles files(dir.path() + QLatin1Char('/'));
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        for (int line = int(pick(60)); line > 0; --line) {
+            // Mostly whole records, so that many are sound.
+            if (pick(3) == 0) {
+                bytes += record(lines[pick(lines.size())], int(pick(4) + 1));
+                continue;
+            }
+            bytes += lines[pick(lines.size())] + ends[pick(ends.size())];
+        }
+        if (pick(4) == 0) bytes.chop(1);
+        QFile file(files.categoryPath(1));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        RecordsSeen seen;
+        const CategoryScanCounts counts = scanCategoryFile(bytes, seen);
+        QCOMPARE(counts.records, files.countRecords(1));
+        for (const ScannedRecord &scanned : std::as_const(seen.records)) {
+            if (!scanned.readable) continue;
+            const QuestionRecord read = files.readRecord(1, scanned.number);
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(read.texts[i], fromCp1252(scanned.texts[i]));
+            QCOMPARE(read.key, scanned.key);
+            ++compared;
+        }
+    }
+    QVERIFY2(compared > 1000, qPrintable(QString::number(compared)));
+}
+
+QTEST_GUILESS_MAIN(TestBankCheck)
+#include "tst_bankcheck.moc"
