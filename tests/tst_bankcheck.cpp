@@ -99,20 +99,19 @@ void TestBankCheck::problems_data()
     QTest::newRow("cut short by the next marker")
         << "*\r\nQ?\r\nA\r\nB\r\n" + sound
         << QStringList { "Questions03.txt:1: record 1: cut short: 3 lines after its marker "
-                         + cutShort };
+               + cutShort };
     QTest::newRow("cut short by the end of the file")
         << sound + "*\r\nQ?\r\nA\r\n"
         << QStringList { "Questions03.txt:8: record 2: cut short: the file ends 2 lines after "
                          "its marker "
-                         + cutShort };
+               + cutShort };
     QTest::newRow("an answer that reads as a marker")
         << QByteArray("*\r\nQ?\r\nA\r\nB\r\n*\r\nD\r\n2\r\n") + sound
         << QStringList { "Questions03.txt:5: record 1: answer C is \"*\", which the game reads "
                          "as a record marker: it counts a record too many and cannot read "
                          "records 1 and 2" };
-    QTest::newRow("a key out of range")
-        << record("Q?", 5)
-        << QStringList { "Questions03.txt:7: record 1: the answer key 5 is not from 1 to 4" };
+    QTest::newRow("a key out of range") << record("Q?",
+        5) << QStringList { "Questions03.txt:7: record 1: the answer key 5 is not from 1 to 4" };
     QTest::newRow("a key that is no number")
         << QByteArray("*\r\nQ?\r\nA\r\nB\r\nC\r\nD\r\nB\r\n")
         << QStringList { "Questions03.txt:7: record 1: the answer key \"B\" is not a whole "
@@ -120,6 +119,10 @@ void TestBankCheck::problems_data()
     QTest::newRow("an empty answer")
         << QByteArray("*\r\nQ?\r\nA\r\n  \r\nC\r\nD\r\n1\r\n")
         << QStringList { "Questions03.txt:4: record 1: answer B is empty" };
+    QTest::newRow("a text longer than the game reads")
+        << QByteArray("*\r\nQ?\r\nA\r\n") + QByteArray(70000, 'b') + "\r\nC\r\nD\r\n1\r\n"
+        << QStringList { "Questions03.txt:4: record 1: answer B is longer than 65536 characters, "
+                         "so the game takes the record for a damaged one" };
     QTest::newRow("a leading double quote")
         << QByteArray("*\r\nQ?\r\n\"Bad\" quote\r\nB\r\nC\r\nD\r\n1\r\n")
         << QStringList { "Questions03.txt:3: record 1: starts with a double quote, so the game "
@@ -191,9 +194,7 @@ void TestBankCheck::problems()
     BankCheckSummary summary;
     const QStringList report = bank.check(&summary);
     QCOMPARE(report.mid(0, report.size() - 1), lines);
-    const auto count = [&](const QString &kind) {
-        return qint64(lines.filter(kind).size());
-    };
+    const auto count = [&](const QString &kind) { return qint64(lines.filter(kind).size()); };
     QCOMPARE(summary.warnings, count(QStringLiteral(": warning: ")));
     QCOMPARE(summary.errors, lines.size() - summary.warnings);
 }
@@ -202,7 +203,8 @@ void TestBankCheck::sameQuestionTwice()
 {
     CheckBank bank;
     bank.write(1, record("Sound?") + record("What is the capital of France?"));
-    bank.write(9, record("what is the CAPITAL of france") + record("What is the capital of Spain?"));
+    bank.write(
+        9, record("what is the CAPITAL of france") + record("What is the capital of Spain?"));
     bank.write(12, record("Capital of France? What is the"));
     BankCheckSummary summary;
     QCOMPARE(bank.check(&summary),
@@ -234,14 +236,14 @@ void TestBankCheck::missingAndEmptyFiles()
 // files of random lines from a list of awkward ones.
 void TestBankCheck::readsAsTheGameReads()
 {
-    const QList<QByteArray> lines = { "*", "*", "*", " * ", "*x", "**", "Question?", "Answer",
-        "Other answer", "", "   ", "  Spaced  ", "a,b", "\"q, w\"", "\"x\" y", "\"open", "1", "3",
-        "4", "+2", "9", "0", "\xE9t\xE9", "Tab\there" };
+    const QList<QByteArray> lines
+        = { "*", "*", "*", " * ", "*x", "**", "Question?", "Answer", QByteArray(65536, 'x'),
+              QByteArray(65537, 'y'), "Other answer", "", "   ", "  Spaced  ", "a,b", "\"q, w\"",
+              "\"x\" y", "\"open", "1", "3", "4", "+2", "9", "0", "\xE9t\xE9", "Tab\there" };
     const QList<QByteArray> ends = { "\r\n", "\r\n", "\r\n", "\n", "\r" };
     std::mt19937 random(11);
-    const auto pick = [&](qsizetype n) {
-        return std::uniform_int_distribution<qsizetype>(0, n - 1)(random);
-    };
+    const auto pick
+        = [&](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(random); };
     QTemporaryDir dir;
     const QuestionFiles files(dir.path() + QLatin1Char('/'));
     int compared = 0;

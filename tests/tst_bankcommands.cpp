@@ -172,67 +172,53 @@ void TestBankCommands::exitStatuses_data()
 
     const QString aiken = fixture(QStringLiteral("aiken.txt"));
     const QString otqa = fixture(QStringLiteral("otqa.txt"));
-    QTest::newRow("check: nothing wrong")
-        << QStringList { "check", "--bank", "BANK" } << 0
-        << "checked 15 category files, 15 records: no problems";
-    QTest::newRow("check: problems")
-        << QStringList { "check", "--bank", "DIR/damaged" } << 1
-        << "checked 15 category files, 15 records: 1 error, 0 warnings";
-    QTest::newRow("check: no such folder")
-        << QStringList { "check", "--bank", "DIR/nowhere" } << 2
-        << "quizora check: there is no folder";
-    QTest::newRow("check: an argument too many")
-        << QStringList { "check", "--bank", "BANK", "extra" } << 2
-        << "quizora check: unexpected argument \"extra\"";
+    QTest::newRow("check: nothing wrong") << QStringList { "check", "--bank", "BANK" } << 0
+                                          << "checked 15 category files, 15 records: no problems";
+    QTest::newRow("check: problems") << QStringList { "check", "--bank",
+        "DIR/damaged" } << 1 << "checked 15 category files, 15 records: 1 error, 0 warnings";
+    QTest::newRow("check: no such folder") << QStringList { "check", "--bank", "DIR/nowhere" } << 2
+                                           << "quizora check: there is no folder";
+    QTest::newRow("check: an argument too many") << QStringList { "check", "--bank", "BANK",
+        "extra" } << 2 << "quizora check: unexpected argument \"extra\"";
     QTest::newRow("check: an unknown option")
         << QStringList { "check", "--fast" } << 2 << "quizora check: Unknown option 'fast'.";
-    QTest::newRow("import: all imported")
-        << QStringList { "import", "--to", "15", "--bank", "BANK", "DIR/good.txt" } << 0
-        << "imported 1 question into Questions15.txt, skipped 0";
-    QTest::newRow("import: some skipped")
-        << QStringList { "import", "--to", "7", "--bank", "BANK", aiken, otqa } << 1
-        << "imported 8 questions into Questions07.txt, skipped 10";
+    QTest::newRow("import: all imported") << QStringList { "import", "--to", "15", "--bank", "BANK",
+        "DIR/good.txt" } << 0 << "imported 1 question into Questions15.txt, skipped 0";
+    QTest::newRow("import: some skipped") << QStringList { "import", "--to", "7", "--bank", "BANK",
+        aiken, otqa } << 1 << "imported 8 questions into Questions07.txt, skipped 10";
     QTest::newRow("import: a dry run")
         << QStringList { "import", "--dry-run", "--to", "7", "--bank", "BANK", aiken } << 1
         << "would import 4 questions into Questions07.txt, skipped 7";
     QTest::newRow("import: a file that is not there")
         << QStringList { "import", "--to", "7", "--bank", "BANK", aiken, "DIR/missing.txt" } << 2
         << "quizora import: cannot read ";
-    QTest::newRow("import: no category")
-        << QStringList { "import", "--bank", "BANK", aiken } << 2
-        << "quizora import: --to needs a category number from 1 to 15";
-    QTest::newRow("import: category 16")
-        << QStringList { "import", "--to", "16", "--bank", "BANK", aiken } << 2
-        << "quizora import: --to needs a category number from 1 to 15";
-    QTest::newRow("import: an unknown format")
-        << QStringList { "import", "--to", "1", "--format", "xml", "--bank", "BANK", aiken } << 2
-        << "quizora import: unknown format \"xml\"";
-    QTest::newRow("import: a format it cannot tell")
-        << QStringList { "import", "--to", "1", "--bank", "BANK", "DIR/notes.txt" } << 2
-        << "quizora import: cannot tell the format of ";
+    QTest::newRow("import: no category") << QStringList { "import", "--bank", "BANK",
+        aiken } << 2 << "quizora import: --to needs a category number from 1 to 15";
+    QTest::newRow("import: category 16") << QStringList { "import", "--to", "16", "--bank", "BANK",
+        aiken } << 2 << "quizora import: --to needs a category number from 1 to 15";
+    QTest::newRow("import: an unknown format") << QStringList { "import", "--to", "1", "--format",
+        "xml", "--bank", "BANK", aiken } << 2 << "quizora import: unknown format \"xml\"";
+    QTest::newRow("import: a format it cannot tell") << QStringList { "import", "--to", "1",
+        "--bank", "BANK", "DIR/notes.txt" } << 2 << "quizora import: cannot tell the format of ";
     QTest::newRow("import: a file of the wrong format")
         << QStringList { "import", "--to", "1", "--format", "opentdb", "--bank", "BANK", aiken }
         << 2 << "quizora import: " + aiken + " is not valid JSON";
-    QTest::newRow("import: no file") << QStringList { "import", "--to", "1", "--bank", "BANK" }
-                                     << 2 << "quizora import: no file to import";
+    QTest::newRow("import: no file") << QStringList { "import", "--to", "1", "--bank", "BANK" } << 2
+                                     << "quizora import: no file to import";
     QTest::newRow("export: every record")
-        << QStringList { "export", "--format", "aiken", "--bank", "BANK", "3" } << 0
-        << "ANSWER: A";
+        << QStringList { "export", "--format", "aiken", "--bank", "BANK", "3" } << 0 << "ANSWER: A";
     QTest::newRow("export: records left out")
         << QStringList { "export", "--format", "csv", "--bank", "DIR/damaged", "4" } << 1
         << "Questions04.txt:1: record 1: not exported: cut short";
-    QTest::newRow("export: no category")
-        << QStringList { "export", "--format", "csv", "--bank", "BANK" } << 2
-        << "quizora export: needs one category number from 1 to 15";
-    QTest::newRow("export: an unknown format")
-        << QStringList { "export", "--format", "xml", "--bank", "BANK", "3" } << 2
-        << "quizora export: --format must be csv, aiken or gift";
-    QTest::newRow("export: a missing file")
-        << QStringList { "export", "--format", "csv", "--bank", "DIR/damaged", "5" } << 2
-        << "quizora export: Questions05.txt is missing";
+    QTest::newRow("export: no category") << QStringList { "export", "--format", "csv", "--bank",
+        "BANK" } << 2 << "quizora export: needs one category number from 1 to 15";
+    QTest::newRow("export: an unknown format") << QStringList { "export", "--format", "xml",
+        "--bank", "BANK", "3" } << 2 << "quizora export: --format must be csv, aiken or gift";
+    QTest::newRow("export: a missing file") << QStringList { "export", "--format", "csv", "--bank",
+        "DIR/damaged", "5" } << 2 << "quizora export: Questions05.txt is missing";
     for (const char *command : { "check", "import", "export" })
-        QTest::addRow("%s --help", command)
-            << QStringList { command, "--help" } << 0 << QStringLiteral("Usage: quizora ") + command;
+        QTest::addRow("%s --help", command) << QStringList { command, "--help" } << 0
+                                            << QStringLiteral("Usage: quizora ") + command;
 }
 
 void TestBankCommands::exitStatuses()
@@ -273,11 +259,12 @@ void TestBankCommands::failedAppendChangesNothing()
     {
         const FileSizeLimit limit(before.size() + 64);
         QVERIFY(limit.isSet());
-        outcome = bank.run({ "import", "--to", "7", "--bank", "BANK",
-            fixture(QStringLiteral("questions.csv")) });
+        outcome = bank.run(
+            { "import", "--to", "7", "--bank", "BANK", fixture(QStringLiteral("questions.csv")) });
     }
     QCOMPARE(outcome.status, 2);
-    QVERIFY2(outcome.err.endsWith(QLatin1String("Nothing was imported.\n")), qPrintable(outcome.err));
+    QVERIFY2(
+        outcome.err.endsWith(QLatin1String("Nothing was imported.\n")), qPrintable(outcome.err));
     QVERIFY(!outcome.out.contains(QLatin1String("imported ")));
     QCOMPARE(bank.read(target), before);
 }
@@ -298,16 +285,22 @@ void TestBankCommands::measuresWithTheGamesBoxes()
         "Which answer is too long?,Yes,An answer far too long for the one line of its box,"
         "Maybe,Never,A\n"
         "Which question has a word wider than the view "
-        + wide + "?,Yes,No,Maybe,Never,A\n");
+            + wide + "?,Yes,No,Maybe,Never,A\n");
     const Outcome outcome = bank.run({ "import", "--to", "9", "--bank", "BANK", "DIR/long.csv" });
     const QString file = bank.path(QStringLiteral("long.csv"));
     QCOMPARE(outcome.out.split(u'\n', Qt::SkipEmptyParts).join(u'\n'),
-        QStringList({
-            file + ":3: skipped: the question would not fit in two lines of the game's question box",
-            file + ":4: skipped: answer B would not fit on the one line of its box in the game",
-            file + ":5: skipped: the question would not fit in two lines of the game's question box",
-            "imported 1 question into Questions09.txt, skipped 3",
-        }).join(u'\n'));
+        QStringList(
+            {
+                file
+                    + ":3: skipped: the question would not fit in two lines of the game's question "
+                      "box",
+                file + ":4: skipped: answer B would not fit on the one line of its box in the game",
+                file
+                    + ":5: skipped: the question would not fit in two lines of the game's question "
+                      "box",
+                "imported 1 question into Questions09.txt, skipped 3",
+            })
+            .join(u'\n'));
 }
 
 void TestBankCommands::fitAgreesWithTheGameWindow_data()
@@ -341,14 +334,15 @@ void TestBankCommands::decodesNamedEntities()
         "&eacute;tude?\",\"correct_answer\":\"Picasso\",\"incorrect_answers\":[\"Mir&oacute;\","
         "\"Dal&iacute;\",\"Gris\"]},{\"type\":\"multiple\",\"question\":\"What is &Omega;?\","
         "\"correct_answer\":\"Omega\",\"incorrect_answers\":[\"A\",\"B\",\"C\"]}]}");
-    const Outcome outcome = bank.run(
-        { "import", "--to", "11", "--seed", "3", "--bank", "BANK", "DIR/named.json" });
+    const Outcome outcome
+        = bank.run({ "import", "--to", "11", "--seed", "3", "--bank", "BANK", "DIR/named.json" });
     QCOMPARE(outcome.status, 1);
     QVERIFY2(outcome.out.contains(QStringLiteral(
                  "skipped: the question has a character that Windows-1252 cannot hold: \"Ω\"")),
         qPrintable(outcome.out));
     const QByteArray written = bank.read(QStringLiteral("bank/Questions11.txt"));
-    QVERIFY2(written.contains("\"Who painted \xABGuernica\xBB, \xE9tude?\"\r\n"), written.constData());
+    QVERIFY2(
+        written.contains("\"Who painted \xABGuernica\xBB, \xE9tude?\"\r\n"), written.constData());
     QVERIFY(written.contains("Mir\xF3\r\n"));
     QVERIFY(written.contains("Dal\xED\r\n"));
 }

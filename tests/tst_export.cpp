@@ -99,7 +99,8 @@ void TestExport::writesTheFormat()
     QFETCH(QString, format);
     QFETCH(QByteArray, text);
     Bank bank;
-    bank.write(2, recordLines({ QStringLiteral("Who wrote \"Faust\"?|Goethe| Schiller|Heine|Mann|1") }));
+    bank.write(
+        2, recordLines({ QStringLiteral("Who wrote \"Faust\"?|Goethe| Schiller|Heine|Mann|1") }));
     const CategoryExport exported = exportCategory(bank.files(), 2, *exportFormatNamed(format));
     QCOMPARE(exported.text, text);
     QCOMPARE(exported.exported, 1);
@@ -159,8 +160,8 @@ void TestExport::leavesOutWhatTheGameMisreads()
     QCOMPARE(exported.text,
         QByteArray("question,A,B,C,D,answer\r\nSound?,A,B,C,D,A\r\nAlso sound?,A,B,C,D,D\r\n"));
 
-    QCOMPARE(exportCategory(bank.files(), 10, ExportFormat::Gift).error,
-        "Questions10.txt is missing");
+    QCOMPARE(
+        exportCategory(bank.files(), 10, ExportFormat::Gift).error, "Questions10.txt is missing");
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -20,7 +20,8 @@ QString shortTexts(const QuestionTexts &texts)
     if (texts[0].size() > 100) return QStringLiteral("the question is longer than 100 characters");
     for (int i = 1; i <= 4; ++i) {
         if (texts[i].size() > 40)
-            return QStringLiteral("answer %1 is longer than 40 characters").arg(QChar(u'A' + i - 1));
+            return QStringLiteral("answer %1 is longer than 40 characters")
+                .arg(QChar(u'A' + i - 1));
     }
     return {};
 }
@@ -43,7 +44,8 @@ class ImportBank
 public:
     ImportBank()
     {
-        write(5, "*\r\nWho discovered penicillin?\r\nFleming\r\nPasteur\r\nCurie\r\nJenner\r\n1\r\n");
+        write(
+            5, "*\r\nWho discovered penicillin?\r\nFleming\r\nPasteur\r\nCurie\r\nJenner\r\n1\r\n");
     }
     QuestionFiles files() const { return QuestionFiles(m_dir.path() + QLatin1Char('/')); }
     void write(int n, const QByteArray &bytes) const
@@ -63,8 +65,8 @@ private:
 };
 
 // Imports the fixture into category file 7 and returns the skip lines and the summary.
-QStringList importInto(const ImportBank &bank, const QString &name, ImportFormat format,
-    bool dryRun = false)
+QStringList importInto(
+    const ImportBank &bank, const QString &name, ImportFormat format, bool dryRun = false)
 {
     BankImport import(bank.files(), 7, shortTexts, 1);
     QString error;
@@ -260,8 +262,8 @@ void TestImport::formats()
 void TestImport::dryRunWritesNothing()
 {
     ImportBank bank;
-    const QStringList lines = importInto(bank, QStringLiteral("otqa.txt"),
-        ImportFormat::OpenTriviaQa, true);
+    const QStringList lines
+        = importInto(bank, QStringLiteral("otqa.txt"), ImportFormat::OpenTriviaQa, true);
     QCOMPARE(lines.constLast(), "would import 4 questions into Questions07.txt, skipped 3");
     QCOMPARE(lines.size(), 4);
     QVERIFY(!QFileInfo::exists(bank.files().categoryPath(7)));
@@ -282,8 +284,8 @@ void TestImport::detectsTheFormat_data()
     QTest::newRow("Aiken") << "quiz.txt" << QByteArray("Who?\nA. Me\nB. You\nANSWER: A\n")
                            << "aiken";
     QTest::newRow("CSV with quoted names")
-        << "quiz.txt" << QByteArray("\xEF\xBB\xBF\"Question\",\"A\",\"B\",\"C\",\"D\",\"Answer\"\r\n")
-        << "csv";
+        << "quiz.txt"
+        << QByteArray("\xEF\xBB\xBF\"Question\",\"A\",\"B\",\"C\",\"D\",\"Answer\"\r\n") << "csv";
     QTest::newRow("GIFT") << "quiz.txt" << QByteArray("// Geography\n::Q1:: Who? {=Me ~You}\n")
                           << "gift";
     QTest::newRow("none of them") << "quiz.txt" << QByteArray("Just some notes.\n") << QString();
@@ -320,9 +322,8 @@ void TestImport::answersGivenApartSpreadOverTheKeys()
         ++keys[key - 1];
     }
     for (int key = 0; key < 4; ++key)
-        QVERIFY2(keys[key] >= 4, qPrintable(QStringLiteral("key %1 drawn %2 times of 40")
-                                                .arg(key + 1)
-                                                .arg(keys[key])));
+        QVERIFY2(keys[key] >= 4,
+            qPrintable(QStringLiteral("key %1 drawn %2 times of 40").arg(key + 1).arg(keys[key])));
 }
 
 // A write that stops part-way, as on a full disk, leaves the category file byte for byte as it
@@ -335,7 +336,8 @@ void TestImport::failedWriteLeavesTheFileAsItWas()
     BankImport import(bank.files(), 7, shortTexts, 1);
     QString error;
     QVERIFY(import.readBank(&error));
-    import.addItems(QStringLiteral("questions.csv"), parseCsv(fixture(QStringLiteral("questions.csv"))).items);
+    import.addItems(
+        QStringLiteral("questions.csv"), parseCsv(fixture(QStringLiteral("questions.csv"))).items);
     QCOMPARE(import.records().size(), 5);
     {
         const FileSizeLimit limit(before.size() + 100);
@@ -353,8 +355,9 @@ void TestImport::fileErrors_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("JSON that is not") << ImportFormat::OpenTdb << QByteArray("{\n\"results\": [\n{},\n]}")
-                                      << "is not valid JSON: object is missing after a comma on line 4";
+    QTest::newRow("JSON that is not")
+        << ImportFormat::OpenTdb << QByteArray("{\n\"results\": [\n{},\n]}")
+        << "is not valid JSON: object is missing after a comma on line 4";
     QTest::newRow("JSON without results")
         << ImportFormat::OpenTdb << QByteArray("{\"response_code\":1}")
         << "holds no Open Trivia Database results";

@@ -185,7 +185,7 @@ int main(int argc, char **argv)
         "quizora check:  %8.1f ms (median of %d), %.2f times wc -l\n", check, runs, check / wc);
 
     const QString target = dir.filePath(QStringLiteral("import"));
-    for (const QString format : { QStringLiteral("csv"), QStringLiteral("aiken"),
+    for (const QString &format : { QStringLiteral("csv"), QStringLiteral("aiken"),
              QStringLiteral("gift"), QStringLiteral("otqa"), QStringLiteral("opentdb") }) {
         const QString input = dir.filePath(QStringLiteral("items.") + format);
         writeFile(input, importFile(format));

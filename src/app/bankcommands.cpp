@@ -34,10 +34,8 @@ namespace {
     };
 
     constexpr CommandSummary Commands[] = {
-        { "check", "Checks the category files by the game's reading rules." },
-        { "import",
-            "Appends questions from Aiken, GIFT, Open Trivia Database, OpenTriviaQA or CSV "
-            "files." },
+        { "check", "Checks the category files as the game reads them." },
+        { "import", "Appends questions from Aiken, GIFT, OpenTDB, OpenTriviaQA or CSV." },
         { "export", "Writes a category file as CSV, Aiken or GIFT." },
     };
 
@@ -45,6 +43,25 @@ namespace {
     {
         device.write(line.toUtf8());
         device.write("\n");
+    }
+
+    // The text broken into lines of at most 79 characters at spaces; paragraphs stay apart.
+    QString wrapped(const QString &text)
+    {
+        QStringList lines;
+        for (const QString &paragraph : text.split(QStringLiteral("\n\n"))) {
+            if (!lines.isEmpty()) lines.append(QString());
+            QString line;
+            for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+                if (!line.isEmpty() && line.size() + 1 + word.size() > 79) {
+                    lines.append(line);
+                    line.clear();
+                }
+                line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            }
+            lines.append(line);
+        }
+        return lines.join(u'\n');
     }
 
     QString defaultFolderShown()
@@ -66,7 +83,7 @@ namespace {
                       .arg(defaultFolderShown()),
                   QStringLiteral("FOLDER"))
         {
-            parser.setApplicationDescription(description);
+            parser.setApplicationDescription(wrapped(description));
             parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
             parser.addOption(m_help);
             parser.addOption(m_bank);
@@ -91,7 +108,11 @@ namespace {
         // The category files of --bank or of the game; nothing when the folder is not there.
         std::optional<QuestionFiles> files() const
         {
-            if (!parser.isSet(m_bank)) return QuestionFiles();
+            if (!parser.isSet(m_bank)) {
+                const QuestionFiles files;
+                if (!QFileInfo(files.folder()).isDir()) return std::nullopt;
+                return files;
+            }
             const QString folder = parser.value(m_bank);
             if (!QFileInfo(folder).isDir()) return std::nullopt;
             return QuestionFiles(QDir(folder).absolutePath() + QLatin1Char('/'));
@@ -106,6 +127,11 @@ namespace {
 
         int noBank(QIODevice &err) const
         {
+            if (!parser.isSet(m_bank))
+                return fail(err,
+                    QStringLiteral("there is no question bank in %1 yet; the game makes one when "
+                                   "it first starts")
+                        .arg(defaultFolderShown()));
             return fail(err,
                 QStringLiteral("there is no folder %1")
                     .arg(QDir::toNativeSeparators(parser.value(m_bank))));
@@ -135,17 +161,13 @@ namespace {
         CommandLine line(QStringLiteral("check"), QStringLiteral("quizora check [--bank FOLDER]"),
             QStringLiteral(
                 "Reads the fifteen category files by the game's own reading rules and reports "
-                "every "
-                "problem on a line of its own, as FILE:LINE: record N: reason, then a summary. "
-                "Errors are what the game reads wrongly or not at all: a missing or unreadable "
-                "file, "
-                "a record cut short, an answer key that is not 1 to 4, a comma that splits a line, "
-                "a "
-                "line the game reads otherwise than it stands, bytes that are not Windows-1252 "
-                "text. "
-                "Warnings are what the game reads but does not write: lines before the first "
-                "record, "
-                "lone CR or LF line ends, the same question asked twice.")
+                "every problem on a line of its own, as FILE:LINE: record N: reason, then a "
+                "summary. Errors are what the game reads wrongly or not at all: a missing or "
+                "unreadable file, a record cut short, an answer key that is not 1 to 4, a comma "
+                "that splits a line, a line the game reads otherwise than it stands, bytes that "
+                "are not Windows-1252 text, control characters. Warnings are what the game "
+                "reads but does not write: lines outside the records, lone CR or LF line ends, "
+                "the same question asked twice in the bank.")
                 + ExitStatuses.arg(QStringLiteral("no errors"), QStringLiteral("errors found"),
                     QStringLiteral("the check could not run")));
         if (const auto done = line.parse(arguments, out, err)) return *done;
@@ -173,25 +195,26 @@ namespace {
                 "quizora import --to N [--format F] [--dry-run] [--bank FOLDER] FILE..."),
             QStringLiteral(
                 "Appends the multiple-choice questions of the files to category file N, in one "
-                "write that either adds them all or leaves the file as it was. Each question goes "
-                "through the question editor's checks and normalisation. A question is skipped, "
-                "with a line FILE:LINE: skipped: reason, when it does not have exactly four "
-                "choices "
-                "and one right answer, holds a character that Windows-1252 cannot hold or a "
-                "control "
-                "character, has an answer \"*\", is already in the bank, or would not show whole "
-                "in "
-                "the game: a question must fit in two lines of the question box (about 140 "
-                "characters of ordinary text, fewer in capitals), an answer on the one line of its "
-                "box (about 30 characters). A text with a comma is stored in double quotes, which "
-                "the game reads whole, and gets typographic quotes for straight ones.\n\n"
-                "Formats: aiken (choices \"A) ...\" or \"A. ...\", then \"ANSWER: X\"), gift "
-                "(multiple-choice items {=right ~wrong ~wrong ~wrong}), opentdb (an Open Trivia "
-                "Database response or its results; the answers are put in a random order), otqa "
-                "(OpenTriviaQA: #Q, ^ right answer, A to D), csv (a first row "
-                "question,A,B,C,D,answer "
-                "with the answer as A to D or 1 to 4; UTF-8). Without --format the format is told "
-                "from the file's extension and content.")
+                "write that either adds them all or leaves the file as it was. Each question "
+                "goes through the question editor's checks and normalisation. A question is "
+                "skipped, with a line FILE:LINE: skipped: reason, when it does not have exactly "
+                "four choices and one right answer, when a text holds a character that "
+                "Windows-1252 cannot hold, a control character or a line break, when an answer "
+                "is \"*\", when the bank holds the question already, or when a text would not "
+                "show whole in the game window, as measured with the game's own boxes and fonts: "
+                "a question must fit in two lines of the question box (about 180 characters of "
+                "ordinary text, 130 in capitals), an answer on the one line of its box (about "
+                "30 characters, 15 wide capitals). A text with a comma is stored as one "
+                "double-quoted line, which the game reads whole; straight double quotes in such "
+                "a text, or at the start of a text, become typographic ones.\n\n"
+                "Formats: aiken (a question, choices \"A) ...\" or \"A. ...\", then "
+                "\"ANSWER: X\"), gift (multiple-choice items {=right ~wrong ~wrong ~wrong}; "
+                "titles, comments and feedback are dropped), opentdb (an Open Trivia Database "
+                "response or its results; the four answers are put in a random order), otqa "
+                "(OpenTriviaQA: #Q question, ^ right answer, choices A to D), csv (a first row "
+                "question,A,B,C,D,answer, the answer as A to D or 1 to 4; UTF-8, or "
+                "Windows-1252). Without --format the format is told from the file's extension "
+                "and content.")
                 + ExitStatuses.arg(QStringLiteral("all imported"), QStringLiteral("some skipped"),
                     QStringLiteral("nothing imported (a file could not be read, the arguments are "
                                    "wrong, or the write failed and left the file as it was)")));
@@ -342,8 +365,8 @@ bool isBankCommand(const QString &name)
 
 QString bankCommandsHelp()
 {
-    QString text = QStringLiteral(
-        "Commands that manage the question bank; they need no display, and each has --help:\n");
+    QString text
+        = QStringLiteral("Commands for the question bank (no display needed; each has --help):\n");
     for (const CommandSummary &command : Commands)
         text += QStringLiteral("  %1  %2\n")
                     .arg(QString::fromLatin1(command.name).leftJustified(8),

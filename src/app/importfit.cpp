@@ -98,13 +98,8 @@ bool ImportTextFit::layoutFits(const QString &question) const
 
 bool ImportTextFit::questionFits(const QString &question)
 {
-    const auto known = m_questions.constFind(question);
-    if (known != m_questions.cend()) return *known;
-    const bool fits
-        = (m_questionLines > 0 && approximateWidth(question) <= m_lineWidth - SureMargin)
+    return (m_questionLines > 0 && approximateWidth(question) <= m_lineWidth - SureMargin)
         || layoutFits(question);
-    m_questions.insert(question, fits);
-    return fits;
 }
 
 bool ImportTextFit::answerFits(const QString &answer)

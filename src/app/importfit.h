@@ -46,8 +46,7 @@ private:
     int m_answerRoom = 0; // the width an answer has
     QFontMetrics m_answerMetrics;
     std::vector<qreal> m_advances; // each character's width once measured, else -1
-    QHash<QString, bool> m_questions;
-    QHash<QString, bool> m_answers;
+    QHash<QString, bool> m_answers; // answers come back, questions seldom do
 };
 
 } // namespace quizora

@@ -88,9 +88,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIZORA_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Quizora: fifteen multiple-choice questions of rising value, three "
-                       "lifelines, one wrong answer ends the game. Without a command it opens "
-                       "the game window.\n\n")
+        QStringLiteral("Quizora: fifteen multiple-choice questions of rising value, three\n"
+                       "lifelines, and one wrong answer ends the game. Without a command it\n"
+                       "opens the game window.\n\n")
         + bankCommandsHelp().trimmed());
     // Qt's own options, such as -platform or -reverse, are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -7,9 +7,12 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace quizora {
@@ -18,6 +21,10 @@ namespace {
 
     // Below this a window would be unreadable; it is better off running off the screen.
     constexpr double SmallestScale = 0.25;
+    // The borders assumed around a window that the window manager has not framed yet.
+    constexpr int FrameBorder = 4;
+    // The window manager frames a window a little after it is shown, and not always with a move.
+    constexpr std::chrono::milliseconds FramingDelay(300);
 
     class ScreenFit : public QObject
     {
@@ -35,10 +42,15 @@ namespace {
             if (watched != m_window || m_busy) return false;
             switch (event->type()) {
             case QEvent::Show: // sent before the window reaches the screen
+                fit();
+                QTimer::singleShot(FramingDelay, this, [this] {
+                    if (m_window->isVisible()) fit();
+                });
+                break;
             case QEvent::ScreenChangeInternal:
                 fit();
                 break;
-            case QEvent::Move: // the frame's size is known once the window manager framed it
+            case QEvent::Move: // the frame is often known once the window manager framed it
             case QEvent::Resize:
                 if (m_window->isVisible()) fit();
                 break;
@@ -60,24 +72,34 @@ namespace {
             return found == children.end() ? nullptr : *found;
         }
 
+        // The window manager's frame; until it is known (or with no window manager), a title bar
+        // and thin borders.
+        QMargins frameMargins() const
+        {
+            const QRect frame = m_window->frameGeometry();
+            const QRect inner = m_window->geometry();
+            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom());
+            if (margins.top() > 0 && margins.left() >= 0 && margins.right() >= 0
+                && margins.bottom() >= 0)
+                return margins;
+            const int titleBar = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            return QMargins(FrameBorder, titleBar + FrameBorder, FrameBorder, FrameBorder);
+        }
+
         void fit()
         {
             const QScreen *screen = m_window->screen();
             QWidget *part = designedPart();
             if (!screen || !part) return;
-            const double scale = layoutScale(m_window);
             const QSize twips = designedSize(part);
             const QSizeF designed(
                 twips.width() * pixelsPerTwip(), twips.height() * pixelsPerTwip());
             const QSize unscaled = m_window->size() - part->size();
-            const QRect frame = m_window->frameGeometry();
-            const QRect inner = m_window->geometry();
-            const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                frame.right() - inner.right(), frame.bottom() - inner.bottom());
             const QRect available = screen->availableGeometry();
             const QPoint centre = m_owner ? m_owner->geometry().center() : available.center();
-            const double wanted = fitScale(designed, unscaled, margins, available, centre);
-            if (std::abs(wanted - scale) < 0.001) return;
+            const double wanted = fitScale(designed, unscaled, frameMargins(), available, centre);
+            if (std::abs(wanted - layoutScale(m_window)) < 0.001) return;
 
             m_busy = true;
             relayout(m_window, wanted);

@@ -27,10 +27,9 @@ namespace {
             || c == QChar::ParagraphSeparator;
     }
 
-    QString codePoint(QChar c)
+    QString codePoint(char32_t c)
     {
-        return QStringLiteral("U+")
-            + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
     }
 
     // The first control character of a text, line breaks aside (the editor's checks name those).
@@ -85,11 +84,14 @@ namespace {
             const QString &text = texts[box];
             if (std::any_of(text.begin(), text.end(), isLineBreak))
                 return textName(box) + QStringLiteral(" holds a line break");
-            for (const QChar c : text) {
-                if (!toCp1252(QString(c)))
-                    return textName(box)
-                        + QStringLiteral(" has a character that Windows-1252 cannot hold: ")
-                        + QStringLiteral("\"%1\" (%2)").arg(QString(c), codePoint(c));
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                // A character beyond the first 65536 comes as two halves.
+                const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                const QString character = text.sliced(i, length);
+                if (toCp1252(character)) continue;
+                return textName(box)
+                    + QStringLiteral(" has a character that Windows-1252 cannot hold: \"%1\" (%2)")
+                          .arg(character, codePoint(character.toUcs4().value(0)));
             }
         }
         QString plain = refusal;
@@ -179,13 +181,16 @@ QString BankImport::prepare(
     for (int i = 0; i < 5; ++i) {
         if (const qsizetype at = controlCharacter(texts[i]); at >= 0)
             return textName(i)
-                + QStringLiteral(" holds a control character (%1)").arg(codePoint(texts[i][at]));
-        texts[i] = withTypographicQuotes(texts[i]).replace(u',', CommaStandIn);
+                + QStringLiteral(" holds a control character (%1)")
+                      .arg(codePoint(texts[i][at].unicode()));
+        texts[i] = withTypographicQuotes(texts[i]);
+        if (texts[i].contains(u',')) texts[i].replace(u',', CommaStandIn);
     }
     const QString key = QString::number(right + 1);
     const QString refusal = checkQuestion(m_category, key, texts);
-    for (QString &text : texts)
-        text.replace(CommaStandIn, u',');
+    for (QString &text : texts) {
+        if (text.contains(CommaStandIn)) text.replace(CommaStandIn, u',');
+    }
     if (!refusal.isEmpty()) return plainRefusal(refusal, texts);
 
     if (m_fitCheck) {
@@ -223,6 +228,7 @@ QString BankImport::prepare(
 
 void BankImport::addItems(const QString &fileName, const QList<ImportItem> &items)
 {
+    m_records.reserve(m_records.size() + items.size());
     for (const ImportItem &item : items) {
         QuestionFiles::NewRecord record;
         const QString reason = prepare(fileName, item, record);

@@ -1,6 +1,7 @@
 #include "core/categoryscan.h"
 
 #include "core/cp1252.h"
+#include "core/fieldscanner.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -589,6 +590,12 @@ namespace {
             scanned.lines[pos] = m_line;
             if (text.isEmpty())
                 report(m_line, Severity::Error, true, textName(pos) + QStringLiteral(" is empty"));
+            else if (text.size() > MaxTextLength)
+                report(m_line, Severity::Error, true,
+                    QStringLiteral("%1 is longer than %2 characters, so the game takes the record "
+                                   "for a damaged one")
+                        .arg(textName(pos))
+                        .arg(MaxTextLength));
         } else if (pos == 5) {
             m_record.keyField = text;
             m_record.keyLine = m_line;

@@ -121,6 +121,7 @@ ImportFile parseCsv(QByteArrayView bytes)
     QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     [[maybe_unused]] const QString ignored = check.decode(bytes);
     CsvQuestions questions(!check.hasError());
+    questions.file.items.reserve(bytes.size() / 64);
 
     csv_parser parser;
     if (csv_init(&parser, 0) != 0) {

@@ -19,8 +19,9 @@ namespace {
                 const QChar c = raw[i];
                 if (c == u'\\' && i + 1 < raw.size()) {
                     const QChar next = raw[i + 1];
-                    // "\\%" is not in GIFT's list, but keeps a leading "%" from reading as a weight.
-                if (QStringView(u"~=#{}:\\%").contains(next)) {
+                    // "\\%" is not in GIFT's list, but keeps a leading "%" from reading as a
+                    // weight.
+                    if (QStringView(u"~=#{}:\\%").contains(next)) {
                         push(next, true);
                         ++i;
                         continue;
