@@ -9,6 +9,7 @@ packages=(
     qt6-qpa-plugins libqt6svg6 libqt6multimedia6
     libcsv-dev
     libbenchmark-dev
+    desktop-file-utils appstream groff-base dpkg-dev file
     fonts-liberation fonts-blankenburg
 )
 missing=()
