@@ -17,7 +17,7 @@ double fitScale(QSizeF designed, QSize unscaled, QMargins frame, QRect available
 
 // Keeps a window whose size is fixed in twips on its screen: when it would not fit the screen's
 // available area it is laid out again smaller, fonts and layout together, and centred again on
-// `owner` (or on the screen when there is none); where it fits it stays exactly as designed.
+// `owner` (or on the screen when there is none); where it fits it keeps its size in twips.
 void fitToScreen(QWidget *window, const QWidget *owner = nullptr);
 
 } // namespace quizora

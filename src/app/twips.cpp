@@ -105,7 +105,7 @@ void setBackground(QWidget *widget, quint32 bbggrr)
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
-    // The text takes the black it was designed with: a dark colour scheme's light text would
+    // Black text goes with every fixed background: a dark colour scheme's light text would
     // vanish on the fixed light background.
     for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
         for (const QPalette::ColorRole role :

@@ -19,7 +19,7 @@ struct TwipRect
 };
 
 double pixelsPerTwip();
-// `scale` shrinks a window that would not fit its screen (see screenfit.h); 1 is as designed.
+// `scale` shrinks a window that would not fit its screen (see screenfit.h); 1 is the full size.
 int twipsToPixels(int twips, double scale = 1.0);
 QRect toPixels(const TwipRect &rect, double scale = 1.0);
 // Both keep the designed twips on the widget and apply the scale of its window, so that a window
