@@ -60,3 +60,28 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A bank in a temporary folder of its own, for code that is handed its folder.
+class FolderBank
+{
+public:
+    quizora::QuestionFiles files() const
+    {
+        return quizora::QuestionFiles(m_dir.path() + QLatin1Char('/'));
+    }
+    // Writes category file n with exactly these bytes.
+    void write(int n, const QByteArray &bytes) const
+    {
+        QFile file(files().categoryPath(n));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QByteArray read(int n) const
+    {
+        QFile file(files().categoryPath(n));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};

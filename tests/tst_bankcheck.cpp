@@ -1,11 +1,14 @@
 #include "core/bankcheck.h"
 #include "core/categoryscan.h"
 #include "core/cp1252.h"
+#include "core/questionindex.h"
+#include "testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
+#include <sys/stat.h>
 
 using namespace quizora;
 
@@ -18,20 +21,13 @@ QByteArray record(const QByteArray &question, int key = 1)
 }
 
 // A bank whose fifteen files each hold one sound record of their own.
-class CheckBank
+class CheckBank : public FolderBank
 {
 public:
     CheckBank()
     {
         for (int n = 1; n <= CategoryCount; ++n)
             write(n, record("Question number " + QByteArray::number(n) + "?"));
-    }
-    QuestionFiles files() const { return QuestionFiles(m_dir.path() + QLatin1Char('/')); }
-    void write(int n, const QByteArray &bytes) const
-    {
-        QFile file(files().categoryPath(n));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
     }
     // Every line of the report, the summary last.
     QStringList check(BankCheckSummary *summary = nullptr) const
@@ -43,9 +39,6 @@ public:
         lines.append(describeSummary(result));
         return lines;
     }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // What the scan says of each record, to hold against the game's reader.
@@ -72,7 +65,10 @@ private slots:
     void problems_data();
     void problems();
     void sameQuestionTwice();
+    void sameQuestions_data();
+    void sameQuestions();
     void missingAndEmptyFiles();
+    void fileBytesReused();
     void readsAsTheGameReads();
 };
 
@@ -183,6 +179,17 @@ void TestBankCheck::problems_data()
         << QStringList { "Questions03.txt:8: record 1: starts with \"*\" but is not a record "
                          "marker (a marker line holds \"*\" alone), so the game reads no record "
                          "here" };
+    // Sound records are taken whole rather than line by line; the lines must still count.
+    QByteArray many;
+    for (int i = 1; i <= 2000; ++i)
+        many += record("Sound question " + QByteArray::number(i) + "?");
+    QTest::newRow("a problem after many sound records")
+        << many + record("Q?", 5)
+        << QStringList {
+               "Questions03.txt:14007: record 2001: the answer key 5 is not from 1 to 4"
+           };
+    QTest::newRow("questions without a letter or digit are never the same")
+        << record("?!") + record("... ?!") << QStringList();
 }
 
 void TestBankCheck::problems()
@@ -215,20 +222,109 @@ void TestBankCheck::sameQuestionTwice()
         }));
 }
 
+// Pairs of questions, the same or not, laid out to reach every way that the hash gathers the
+// letters: by sixteen ASCII bytes at a time, by the table where a byte of the upper half stands,
+// in the last sixteen bytes of a question that partly overlap the ones before, and past the room
+// it gathers in before mixing.
+void TestBankCheck::sameQuestions_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("case, spaces and punctuation")
+        << QByteArray("What is the capital of France?")
+        << QByteArray("what  is the CAPITAL of... france") << true;
+    QTest::newRow("spaces between words do not count")
+        << QByteArray("Whatisthecapital") << QByteArray("What is the capital") << true;
+    QTest::newRow("the order of the words counts")
+        << QByteArray("What is the capital of France?")
+        << QByteArray("Capital of France? What is the") << false;
+    QTest::newRow("digits count") << QByteArray("Who ruled in 1066?")
+                                  << QByteArray("Who ruled in 1067?") << false;
+    QTest::newRow("upper-half letters fold")
+        << QByteArray("Which word means summer in French: \xC9T\xC9?")
+        << QByteArray("which word means SUMMER in french \xE9t\xE9") << true;
+    QTest::newRow("letters from 0x80 to 0x9F fold")
+        << QByteArray("\x8A\x8C\x8E\x9F") << QByteArray("\x9A\x9C\x9E\xFF") << true;
+    QTest::newRow("upper-half punctuation is ignored")
+        << QByteArray("\xBFQui\xE9n es?") << QByteArray("QUI\xC9N ES") << true;
+    QTest::newRow("short") << QByteArray("Q?") << QByteArray("q") << true;
+    QTest::newRow("sixteen letters and a mark")
+        << QByteArray("Abcdefghijklmnop") << QByteArray("abcdefghijklmnop?") << true;
+    QTest::newRow("a seventeenth letter")
+        << QByteArray("Abcdefghijklmnopq") << QByteArray("Abcdefghijklmnop") << false;
+    QByteArray letters;
+    QByteArray spaced;
+    for (int i = 0; i < 1500; ++i) {
+        letters += char('a' + i % 26);
+        spaced += char('A' + i % 26) + QByteArray(i % 7, ' ');
+    }
+    QTest::newRow("long, spaced out") << letters << spaced << true;
+    QTest::newRow("long, the last letter other") << letters << letters.chopped(1) + 'z' << false;
+}
+
+void TestBankCheck::sameQuestions()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, same);
+    QCOMPARE(sameQuestion(a, b), same);
+    QCOMPARE(sameQuestion(b, a), same);
+    if (same) QCOMPARE(questionHash(a), questionHash(b));
+    QCOMPARE(questionHash(a), portableQuestionHash(a));
+    QCOMPARE(questionHash(b), portableQuestionHash(b));
+}
+
+// Files that hold no questions, or are no files at all: a pipe would make a reader wait for a
+// writer, and a device like /dev/zero would never end.
 void TestBankCheck::missingAndEmptyFiles()
 {
     CheckBank bank;
-    QVERIFY(QFile::remove(bank.files().categoryPath(4)));
+    const auto replace = [&](int n) {
+        const QString path = bank.files().categoryPath(n);
+        return QFile::remove(path) ? path : QString();
+    };
+    QVERIFY(!replace(4).isEmpty());
+    QVERIFY(QDir().mkdir(replace(5)));
+    QCOMPARE(mkfifo(QFile::encodeName(replace(7)).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), replace(8)));
     bank.write(6, {});
     bank.write(15, {});
     BankCheckSummary summary;
     QCOMPARE(bank.check(&summary),
         QStringList({
             "Questions04.txt: the file is missing",
+            "Questions05.txt: cannot be read: it is a folder, not a file",
             "Questions06.txt: holds no records, so a game that reaches question 6 cannot go on",
+            "Questions07.txt: cannot be read: it is not an ordinary file but a device, a pipe "
+            "or a socket",
+            "Questions08.txt: cannot be read: it is not an ordinary file but a device, a pipe "
+            "or a socket",
             "Questions15.txt: warning: holds no records",
-            "checked 15 category files, 12 records: 2 errors, 1 warning",
+            "checked 15 category files, 9 records: 5 errors, 1 warning",
         }));
+}
+
+// One CategoryFileBytes reads file after file into the same memory.
+void TestBankCheck::fileBytesReused()
+{
+    CheckBank bank;
+    const QByteArray large(600000, 'x');
+    bank.write(1, large);
+    bank.write(2, "short");
+    bank.write(3, {});
+    QVERIFY(QFile::remove(bank.files().categoryPath(4)));
+    CategoryFileBytes file;
+    QVERIFY(file.open(bank.files().categoryPath(1)));
+    QCOMPARE(file.bytes().toByteArray(), large);
+    QVERIFY(file.open(bank.files().categoryPath(2)));
+    QCOMPARE(file.bytes().toByteArray(), QByteArray("short"));
+    QVERIFY(file.open(bank.files().categoryPath(3)));
+    QVERIFY(file.bytes().isEmpty());
+    QVERIFY(!file.open(bank.files().categoryPath(4)));
+    QVERIFY(file.bytes().isEmpty());
+    QVERIFY(!file.errorString().isEmpty());
 }
 
 // The check reads every file as the game does: it counts the records the game counts, and a

@@ -2,6 +2,7 @@
 #include "app/importfit.h"
 #include "app/textfit.h"
 #include "app/twips.h"
+#include "filesizelimit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -12,9 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace quizora;
 
@@ -80,32 +79,6 @@ QString fixture(const QString &name)
 {
     return QFINDTESTDATA(QStringLiteral("fixtures/import/") + name);
 }
-
-// Lowers the largest file this process may write, so that a write stops part-way as it does on
-// a full disk. Writing past the limit raises SIGXFSZ, which is ignored so that write() fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // Whether the game's question view shows the question whole: laid out by the view itself, shown
 // at its designed size.

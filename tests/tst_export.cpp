@@ -2,6 +2,7 @@
 #include "core/bankimport.h"
 #include "core/cp1252.h"
 #include "core/importformats.h"
+#include "testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,25 +11,7 @@ using namespace quizora;
 
 namespace {
 
-class Bank
-{
-public:
-    QuestionFiles files() const { return QuestionFiles(m_dir.path() + QLatin1Char('/')); }
-    void write(int n, const QByteArray &bytes) const
-    {
-        QFile file(files().categoryPath(n));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray read(int n) const
-    {
-        QFile file(files().categoryPath(n));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
+using Bank = FolderBank;
 
 // The lines of records given as "question|A|B|C|D|key", in Windows-1252 with CR LF.
 QByteArray recordLines(const QStringList &records)

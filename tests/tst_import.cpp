@@ -1,14 +1,13 @@
 #include "core/bankimport.h"
 #include "core/cp1252.h"
 #include "core/importformats.h"
+#include "filesizelimit.h"
+#include "testsupport.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace quizora;
 
@@ -39,7 +38,7 @@ QByteArray fixture(const QString &name)
 }
 
 // A bank that holds one question already, in category file 5.
-class ImportBank
+class ImportBank : public FolderBank
 {
 public:
     ImportBank()
@@ -47,21 +46,6 @@ public:
         write(
             5, "*\r\nWho discovered penicillin?\r\nFleming\r\nPasteur\r\nCurie\r\nJenner\r\n1\r\n");
     }
-    QuestionFiles files() const { return QuestionFiles(m_dir.path() + QLatin1Char('/')); }
-    void write(int n, const QByteArray &bytes) const
-    {
-        QFile file(files().categoryPath(n));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray read(int n) const
-    {
-        QFile file(files().categoryPath(n));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Imports the fixture into category file 7 and returns the skip lines and the summary.
@@ -86,32 +70,6 @@ QByteArray recordLines(const QStringList &records)
         bytes += "*\r\n" + *toCp1252(record.split(u'|').join(QStringLiteral("\r\n"))) + "\r\n";
     return bytes;
 }
-
-// Lowers the largest file this process may write, so that a write stops part-way as it does on
-// a full disk. Writing past the limit raises SIGXFSZ, which is ignored so that write() fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "appendworker.h"
 #include "core/cp1252.h"
 #include "core/questionfiles.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
@@ -9,10 +10,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace quizora;
@@ -41,32 +40,6 @@ QString nativePath(int n)
 {
     return QDir::toNativeSeparators(TestBank::path(n));
 }
-
-// Lowers the largest file this process may write, so that a write stops part-way as it does on
-// a full disk. Writing past the limit raises SIGXFSZ, which is ignored so that write() fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

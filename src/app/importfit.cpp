@@ -4,8 +4,6 @@
 
 #include <QFontMetricsF>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QTextLayout>
 
@@ -16,9 +14,6 @@ namespace {
     // A text whose characters' widths add up to this much less than the room it has fits for sure:
     // kerning, the only thing that adds up differently, moves a glyph by less.
     constexpr qreal SureMargin = 3;
-
-    // QLineEdit keeps this many pixels clear on each side of its text.
-    constexpr int LineEditTextMargin = 2;
 
 } // namespace
 
@@ -47,20 +42,8 @@ ImportTextFit::ImportTextFit()
     }
     m_view->clear();
 
-    QLineEdit &field = *m_field;
-    field.setGeometry(toPixels({ 0, 0, AnswerFieldWidth, AnswerFieldHeight }));
-    field.ensurePolished();
-    m_answerMetrics = field.fontMetrics();
-    QStyleOptionFrame option;
-    option.initFrom(&field);
-    option.rect = field.rect();
-    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
-    const QRect contents = field.style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
-                               .marginsRemoved(field.textMargins());
-    m_answerRoom = contents.width() - 2 * LineEditTextMargin;
+    m_answerRoom = answerFieldRoom(*m_field);
+    m_answerMetrics = m_field->fontMetrics();
 }
 
 ImportTextFit::~ImportTextFit() = default;

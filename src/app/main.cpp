@@ -1,3 +1,4 @@
+#include "app/appidentity.h"
 #include "app/bankcommands.h"
 #include "app/gamewindow.h"
 #include "app/qtdesktop.h"
@@ -136,6 +137,9 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // The desktop matches the windows to the launcher and its icon by the application id.
+    QGuiApplication::setDesktopFileName(applicationId());
+    QApplication::setWindowIcon(applicationIcon());
     applyGameLook();
     QtDesktop desktop;
     const QuestionFiles files;

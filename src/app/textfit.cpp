@@ -16,13 +16,13 @@ namespace quizora {
 
 namespace {
 
-QFont smallFont()
-{
-    return designedFont(QStringLiteral("MS Sans Serif"), 8.25);
-}
+    QFont smallFont()
+    {
+        return designedFont(QStringLiteral("MS Sans Serif"), 8.25);
+    }
 
-// QLineEdit keeps this many pixels clear on each side of its text.
-constexpr int LineEditTextMargin = 2;
+    // QLineEdit keeps this many pixels clear on each side of its text.
+    constexpr int LineEditTextMargin = 2;
 
 } // namespace
 
@@ -61,10 +61,8 @@ bool fitsQuestionView(const QString &question)
     return lines <= 2 && document->size().height() <= view->viewport()->height() + 1;
 }
 
-bool fitsAnswerField(const QString &answer)
+int answerFieldRoom(QLineEdit &field)
 {
-    const std::unique_ptr<QLineEdit> owned(createAnswerField(nullptr));
-    QLineEdit &field = *owned;
     field.setGeometry(toPixels({ 0, 0, AnswerFieldWidth, AnswerFieldHeight }));
     field.ensurePolished();
     QStyleOptionFrame option;
@@ -76,8 +74,13 @@ bool fitsAnswerField(const QString &answer)
     const QRect contents = field.style()
                                ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
                                .marginsRemoved(field.textMargins());
-    const int room = contents.width() - 2 * LineEditTextMargin;
-    return field.fontMetrics().horizontalAdvance(answer) <= room;
+    return contents.width() - 2 * LineEditTextMargin;
+}
+
+bool fitsAnswerField(const QString &answer)
+{
+    const std::unique_ptr<QLineEdit> field(createAnswerField(nullptr));
+    return field->fontMetrics().horizontalAdvance(answer) <= answerFieldRoom(*field);
 }
 
 } // namespace quizora

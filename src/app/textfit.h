@@ -24,5 +24,8 @@ QLineEdit *createAnswerField(QWidget *parent);
 // the fonts this machine would show the game with.
 bool fitsQuestionView(const QString &question);
 bool fitsAnswerField(const QString &answer);
+// The width that an answer field made by createAnswerField has for its text, once it is given
+// its size in the game window.
+int answerFieldRoom(QLineEdit &field);
 
 } // namespace quizora

@@ -23,6 +23,13 @@ namespace {
         qint64 offset; // of the question's text in its file
         quint32 length;
     };
+    // The questions that one thread has scanned, file after file.
+    using ScannedQuestions = std::vector<ScannedQuestion, LargeAllocator<ScannedQuestion>>;
+    // On a cache line of its own, which no other thread writes.
+    struct alignas(64) ThreadQuestions
+    {
+        ScannedQuestions questions;
+    };
 
     // One category file as the check reads it.
     struct FileCheck : public CategoryScanVisitor
@@ -31,20 +38,46 @@ namespace {
         void record(const ScannedRecord &record) override
         {
             const QByteArrayView question = record.texts[0];
-            questions.push_back({ questionHash(question), question.data() - file.bytes().data(),
-                quint32(std::min<qsizetype>(question.size(), UINT32_MAX)) });
+            // A question without a letter or digit is the same as no other.
+            if (const quint64 hash = questionHash(question))
+                scanned->push_back({ hash, question.data() - scanning,
+                    quint32(std::min<qsizetype>(question.size(), UINT32_MAX)) });
         }
-        QByteArrayView question(const ScannedQuestion &scanned) const
+        const ScannedQuestion &scannedQuestion(size_t k) const
         {
-            return file.bytes().sliced(scanned.offset, scanned.length);
+            return (*scanned)[firstQuestion + k];
+        }
+
+        // The file's bytes after the scan. The memory it was scanned in has gone on to other
+        // files; it is read again only when its questions' texts are needed.
+        QByteArrayView bytes()
+        {
+            if (!reread) {
+                reread = true;
+                file.open(path);
+            }
+            return file.bytes();
+        }
+        // Empty when the file no longer holds it.
+        QByteArrayView question(const ScannedQuestion &question)
+        {
+            const QByteArrayView all = bytes();
+            if (question.offset + question.length > all.size()) return {};
+            return all.sliced(question.offset, question.length);
         }
 
         QString name;
-        CategoryFileBytes file;
+        QString path;
+        bool exists = false;
         bool readable = false;
         qint64 records = 0;
         QList<BankProblem> problems;
-        std::vector<ScannedQuestion> questions;
+        const char *scanning = nullptr; // the bytes being scanned
+        ScannedQuestions *scanned = nullptr; // of the thread that scans the file
+        size_t firstQuestion = 0;
+        size_t questionCount = 0;
+        CategoryFileBytes file;
+        bool reread = false;
     };
 
     // The line and record number of the questions at the given offsets of a file, found by reading
@@ -90,18 +123,48 @@ namespace {
 
 bool CategoryFileBytes::open(const QString &path)
 {
+    // More than a file of as many records as the game counts, each with texts as long as its
+    // windows show.
+    constexpr qint64 ReadUpTo = qint64(16) << 20;
+    m_file.close();
+    m_readAll.clear();
+    m_bytes = {};
+    m_error.clear();
+    // Reading a pipe would wait for a writer, and a device could go on for ever.
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        m_error = QStringLiteral("it is a folder, not a file");
+        return false;
+    }
+    if (info.exists() && !info.isFile()) {
+        m_error = QStringLiteral("it is not an ordinary file but a device, a pipe or a socket");
+        return false;
+    }
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly)) return false;
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
     const qint64 size = m_file.size();
+    if (size > 0 && size <= ReadUpTo && !m_file.isSequential()) {
+        m_read.clear(); // so that growing copies nothing
+        m_read.resize(size_t(size));
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 got = m_file.read(m_read.data() + done, size - done);
+            if (got < 0) return false;
+            if (got == 0) break; // the file was cut short meanwhile
+            done += got;
+        }
+        m_bytes = QByteArrayView(m_read.data(), done);
+        return true;
+    }
     if (size > 0) {
         if (uchar *map = m_file.map(0, size)) {
             m_bytes = QByteArrayView(reinterpret_cast<const char *>(map), size);
             return true;
         }
     }
-    // Not a regular file, or one the system cannot map.
-    m_read = m_file.readAll();
-    m_bytes = m_read;
+    // Empty, or a file the system cannot map.
+    m_readAll = m_file.readAll();
+    m_bytes = m_readAll;
     return m_file.error() == QFileDevice::NoError;
 }
 
@@ -114,62 +177,86 @@ BankCheckSummary checkBank(
     const QuestionFiles &files, const std::function<void(const QString &line)> &report)
 {
     std::array<FileCheck, CategoryCount> checks;
+    qint64 bankSize = 0;
     for (int n = 1; n <= CategoryCount; ++n) {
         FileCheck &check = checks[n - 1];
         check.name = categoryFileName(files, n);
-        const QString path = files.categoryPath(n);
-        if (!QFileInfo::exists(path))
+        check.path = files.categoryPath(n);
+        const QFileInfo info(check.path);
+        check.exists = info.exists();
+        if (check.exists)
+            bankSize += info.size();
+        else
             check.problems.push_back(
                 { 0, 0, Severity::Error, false, QStringLiteral("the file is missing") });
-        else if (!check.file.open(path))
-            check.problems.push_back({ 0, 0, Severity::Error, false,
-                QStringLiteral("cannot be read: ") + check.file.errorString() });
-        else
-            check.readable = true;
     }
 
-    // The files are scanned side by side; the same question is looked for afterwards, in file
-    // order, so that the report does not depend on which file was scanned first.
+    // The files are scanned side by side, each thread reading file after file into the same
+    // memory; the same question is looked for afterwards, in file order, so that the report does
+    // not depend on which file was scanned first.
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<ThreadQuestions> scanned(helpers);
     std::atomic<int> next = 0;
-    const auto scanFiles = [&] {
+    const auto scanFiles = [&](ScannedQuestions &questions) {
+        // Room for the questions of usual files, whose records take well over 64 bytes; a
+        // damaged bank of huge files is given no more room than a bank of full files needs.
+        questions.reserve(size_t(std::min<qint64>(bankSize / 64 / helpers, 1 << 19)));
+        CategoryFileBytes file;
         for (int i; (i = next++) < CategoryCount;) {
             FileCheck &check = checks[i];
-            if (!check.readable) continue;
-            // Room for the questions of a usual file, whose records take well over 48 bytes.
-            check.questions.reserve(
-                size_t(std::min<qsizetype>(check.file.bytes().size() / 48, 1 << 16)));
-            check.records = scanCategoryFile(check.file.bytes(), check).records;
+            if (!check.exists) continue;
+            if (!file.open(check.path)) {
+                check.problems.push_back({ 0, 0, Severity::Error, false,
+                    QStringLiteral("cannot be read: ") + file.errorString() });
+                continue;
+            }
+            check.readable = true;
+            check.scanning = file.bytes().data();
+            check.scanned = &questions;
+            check.firstQuestion = questions.size();
+            check.records = scanCategoryFile(file.bytes(), check).records;
+            check.questionCount = questions.size() - check.firstQuestion;
         }
     };
     {
-        const unsigned helpers = std::min(std::thread::hardware_concurrency(), 4u);
         std::vector<std::jthread> threads;
         for (unsigned t = 1; t < helpers; ++t)
-            threads.emplace_back(scanFiles);
-        scanFiles();
+            threads.emplace_back(scanFiles, std::ref(scanned[t].questions));
+        scanFiles(scanned[0].questions);
     }
 
     // Questions are numbered through the bank in file order.
     std::array<quint32, CategoryCount + 1> firstId {};
     for (int i = 0; i < CategoryCount; ++i)
-        firstId[i + 1] = firstId[i] + quint32(checks[i].questions.size());
+        firstId[i + 1] = firstId[i] + quint32(checks[i].questionCount);
     const auto fileOf = [&](quint32 id) {
         return int(std::upper_bound(firstId.begin(), firstId.end(), id) - firstId.begin()) - 1;
     };
-    QuestionIndex index([&](quint32 id) {
-        const int file = fileOf(id);
-        return checks[file].question(checks[file].questions[id - firstId[file]]);
-    });
+    QuestionIndex index;
     index.reserve(firstId[CategoryCount]);
     std::vector<SameQuestion> repeats;
     for (int file = 0; file < CategoryCount; ++file) {
-        quint32 id = firstId[file];
-        for (const ScannedQuestion &question : checks[file].questions) {
-            if (const auto earlier
-                = index.add(question.hash, id++, checks[file].question(question))) {
+        FileCheck &check = checks[file];
+        // Far enough ahead that the slot has arrived when its question's turn comes.
+        constexpr size_t Ahead = 16;
+        for (size_t k = 0; k < check.questionCount; ++k) {
+            if (k + Ahead < check.questionCount)
+                index.prefetch(check.scannedQuestion(k + Ahead).hash);
+            const ScannedQuestion &question = check.scannedQuestion(k);
+            // Questions of another hash differ, and are told apart without reading their texts.
+            const auto isSame = [&](quint32 earlier) {
+                FileCheck &earlierCheck = checks[fileOf(earlier)];
+                const ScannedQuestion &earlierQuestion
+                    = earlierCheck.scannedQuestion(earlier - firstId[fileOf(earlier)]);
+                if (earlierQuestion.hash != question.hash) return false;
+                const QByteArrayView earlierText = earlierCheck.question(earlierQuestion);
+                const QByteArrayView text = check.question(question);
+                return !earlierText.isEmpty() && !text.isEmpty() && sameQuestion(earlierText, text);
+            };
+            if (const auto earlier = index.add(question.hash, firstId[file] + quint32(k), isSame)) {
                 const int earlierFile = fileOf(*earlier);
                 repeats.push_back({ file, question.offset, earlierFile,
-                    checks[earlierFile].questions[*earlier - firstId[earlierFile]].offset });
+                    checks[earlierFile].scannedQuestion(*earlier - firstId[earlierFile]).offset });
             }
         }
     }
@@ -182,8 +269,9 @@ BankCheckSummary checkBank(
         std::array<QHash<qint64, std::pair<qint64, qint64>>, CategoryCount> places;
         for (int file = 0; file < CategoryCount; ++file) {
             if (wanted[file].empty()) continue;
-            PlaceFinder finder(checks[file].file.bytes().data(), std::move(wanted[file]));
-            scanCategoryFile(checks[file].file.bytes(), finder);
+            const QByteArrayView bytes = checks[file].bytes();
+            PlaceFinder finder(bytes.data(), std::move(wanted[file]));
+            scanCategoryFile(bytes, finder);
             places[file] = std::move(finder.places);
         }
         for (const SameQuestion &repeat : repeats) {

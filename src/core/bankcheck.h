@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/categoryscan.h"
+#include "core/largememory.h"
 #include "core/questionfiles.h"
 
 #include <QByteArrayView>
@@ -8,21 +9,27 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace quizora {
 
-// The bytes of a category file, mapped into memory where the system allows it, read otherwise.
+// The bytes of a category file. A file of usual size is read whole, which costs less than mapping
+// it, whose pages are taken one fault at a time; a very large one, as a damaged file can be, is
+// mapped where the system allows it, so that it takes no memory of the program's own.
 class CategoryFileBytes
 {
 public:
-    // False when the file cannot be opened or read; errorString() then says why.
+    // False when the file cannot be opened or read; errorString() then says why. Opening another
+    // file reuses the memory of the last.
     bool open(const QString &path);
     QByteArrayView bytes() const { return m_bytes; }
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 
 private:
     QFile m_file;
-    QByteArray m_read;
+    QString m_error;
+    std::vector<char, LargeAllocator<char>> m_read;
+    QByteArray m_readAll;
     QByteArrayView m_bytes;
 };
 

@@ -331,6 +331,7 @@ namespace {
             int fields;
         };
 
+        qsizetype plainRecord(qsizetype begin, LineFinder &finder);
         bool plainLine(qsizetype begin, qsizetype end);
         void scanLine(const Line &line);
         void field(const Field &field, const Line &line, bool wholeLine);
@@ -386,6 +387,13 @@ namespace {
         LineFinder finder(m_data, m_size);
         LineEnd lastEnding = LineEnd::None;
         while (pos < m_size) {
+            if (m_data[pos] == '*') {
+                if (const qsizetype next = plainRecord(pos, finder); next >= 0) {
+                    pos = next;
+                    lastEnding = LineEnd::CrLf;
+                    continue;
+                }
+            }
             bool special = false;
             const qsizetype end = finder.lineEnd(pos, &special);
             if (!special && end + 1 < m_size && m_data[end] == '\r' && m_data[end + 1] == '\n'
@@ -427,6 +435,52 @@ namespace {
                                "writes"),
                 0);
         return { m_records, m_line };
+    }
+
+    // The usual record, taken whole: a marker line "*" alone at `begin`, then its six lines, each
+    // ended by CR LF and holding no byte that needs a closer look, and each a text or key that the
+    // game reads as it stands. Returns where the next line starts, or -1 when the record is any
+    // other, which is then left to the line-by-line scan as it stands.
+    qsizetype Scanner::plainRecord(qsizetype begin, LineFinder &finder)
+    {
+        // Each line is checked as soon as it is found, so that a record that is not taken here
+        // costs no more than the lines up to the first that stops it.
+        std::array<qsizetype, FieldsAfterMarker + 1> ends; // of the marker line and the six
+        qsizetype at = begin;
+        for (int i = 0; i <= FieldsAfterMarker; ++i) {
+            bool special = false;
+            const qsizetype end = finder.lineEnd(at, &special);
+            if (special || end + 1 >= m_size || m_data[end] != '\r' || m_data[end + 1] != '\n')
+                return -1;
+            const char *text = m_data + at;
+            const qsizetype length = end - at;
+            if (i == 0) {
+                if (length != 1) return -1; // the marker is "*" alone
+            } else if (length == 0 || length > MaxTextLength || text[0] == ' '
+                || text[length - 1] == ' ' || (length == 1 && text[0] == '*')) {
+                return -1;
+            }
+            ends[i] = end;
+            at = end + 2;
+        }
+
+        // What scanning it line by line would do.
+        ++m_line;
+        closeRecord(false);
+        startRecord(true);
+        ScannedRecord &scanned = m_record.scanned;
+        for (int i = 0; i < 5; ++i) {
+            const qsizetype from = ends[i] + 2;
+            const QByteArrayView text(m_data + from, ends[i + 1] - from);
+            scanned.texts[i] = text;
+            scanned.storedTexts[i] = text;
+            scanned.lines[i] = m_line + 1 + i;
+        }
+        m_record.keyField = QByteArrayView(m_data + ends[5] + 2, ends[6] - ends[5] - 2);
+        m_record.keyLine = m_line + FieldsAfterMarker;
+        m_record.fields = FieldsAfterMarker;
+        m_line += FieldsAfterMarker;
+        return at;
     }
 
     // The usual line, ended by CR LF and holding no byte that needs a closer look: a marker, or a

@@ -2,6 +2,11 @@
 
 #include "core/cp1252.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define QUIZORA_SSSE3_HASH
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -45,18 +50,61 @@ namespace {
         return 0;
     }
 
+    quint64 load8(const unsigned char *p)
+    {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
+
+    // The folded bytes of a question are mixed into its hash in order, sixteen at a time, the
+    // first eight and the second eight into lanes of their own so that their multiplications
+    // overlap; then the last few, with their number. So the hash depends on the folded bytes
+    // alone, not on where the ignored ones stood, nor on how they were gathered.
+    class FoldedHash
+    {
+    public:
+        // Mixes in the whole sixteens at the front of `folded`, which holds `held` bytes, and
+        // moves the rest to the front.
+        void mixIn(unsigned char *folded, qsizetype &held)
+        {
+            qsizetype at = 0;
+            for (; at + 16 <= held; at += 16) {
+                m_first = mix(m_first ^ load8(folded + at));
+                m_second = mix(m_second ^ load8(folded + at + 8));
+            }
+            m_mixed += at;
+            held -= at;
+            std::memmove(folded, folded + at, size_t(held));
+        }
+        // After mixIn(): `folded` holds the last bytes, with room for sixteen.
+        quint64 value(unsigned char *folded, qsizetype held) const
+        {
+            const qint64 count = m_mixed + held;
+            if (count == 0) return 0;
+            std::memset(folded + held, 0, size_t(16 - held));
+            quint64 hash = mix(m_first ^ load8(folded) ^ (quint64(count) << 48));
+            hash = mix(hash ^ m_second ^ load8(folded + 8));
+            return hash ? hash : 1;
+        }
+
+    private:
+        quint64 m_first = 0;
+        quint64 m_second = 0;
+        qint64 m_mixed = 0;
+    };
+
 } // namespace
 
-quint64 questionHash(QByteArrayView question)
+quint64 portableQuestionHash(QByteArrayView question)
 {
     const auto &table = foldTable();
-    // The folded bytes are gathered without a branch on each byte, a piece of the question at a
-    // time, and mixed into the hash eight at a time.
+    // The folded bytes are gathered without a branch on each byte, a piece of the question at
+    // a time.
     constexpr qsizetype Piece = 256;
-    unsigned char folded[Piece + 8];
-    quint64 hash = 0;
-    qsizetype mixed = 0;
-    qsizetype held = 0; // folded bytes not mixed in yet, at the front of `folded`
+    unsigned char folded[Piece + 16];
+    FoldedHash hash;
+    qsizetype held = 0;
     for (qsizetype begin = 0; begin < question.size(); begin += Piece) {
         const qsizetype end = std::min(question.size(), begin + Piece);
         for (qsizetype i = begin; i < end; ++i) {
@@ -64,21 +112,103 @@ quint64 questionHash(QByteArrayView question)
             folded[held] = f;
             held += f != 0;
         }
-        qsizetype at = 0;
-        for (; at + 8 <= held; at += 8) {
-            quint64 word;
-            std::memcpy(&word, folded + at, 8);
-            hash = mix(hash ^ word);
-        }
-        mixed += at;
-        held -= at;
-        std::memmove(folded, folded + at, size_t(held));
+        hash.mixIn(folded, held);
     }
-    if (mixed + held == 0) return 0;
-    quint64 word = 0;
-    std::memcpy(&word, folded, size_t(held));
-    hash = mix(hash ^ word ^ (quint64(mixed + held) << 48));
-    return hash ? hash : 1;
+    return hash.value(folded, held);
+}
+
+#if defined(QUIZORA_SSSE3_HASH)
+namespace {
+
+    // The same hash sixteen bytes at a time, on processors that can gather the letters and
+    // digits of eight bytes with one shuffle: most questions are ASCII, and there most of the
+    // work of the byte-by-byte loop goes.
+
+    // For each mask of the bytes to keep out of eight, the shuffle that packs them at the front
+    // and clears the rest.
+    constexpr std::array<quint64, 256> PackShuffles = [] {
+        std::array<quint64, 256> shuffles {};
+        for (int mask = 0; mask < 256; ++mask) {
+            quint64 shuffle = 0;
+            int at = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (mask >> i & 1) shuffle |= quint64(i) << (8 * at++);
+            }
+            for (; at < 8; ++at)
+                shuffle |= quint64(0x80) << (8 * at);
+            shuffles[mask] = shuffle;
+        }
+        return shuffles;
+    }();
+
+    __attribute__((target("ssse3,popcnt"))) quint64 ssse3Hash(QByteArrayView question)
+    {
+        // Gathered as by portableQuestionHash(), but eight bytes at a time with one shuffle.
+        constexpr qsizetype Room = 512;
+        unsigned char folded[Room + 16];
+        FoldedHash hash;
+        qsizetype held = 0;
+        const char *data = question.data();
+        const qsizetype size = question.size();
+        for (qsizetype at = 0; at < size; at += 16) {
+            __m128i bytes;
+            unsigned fresh = 0xFFFF; // the bytes of `bytes` not taken yet
+            if (at + 16 <= size) {
+                bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+            } else if (size >= 16) {
+                // The last sixteen bytes, some of which were taken already.
+                bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + size - 16));
+                fresh = (0xFFFF << (16 - (size - at))) & 0xFFFF;
+            } else {
+                alignas(16) char padded[16] = {};
+                std::memcpy(padded, data, size_t(size));
+                bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(padded));
+            }
+            if (_mm_movemask_epi8(bytes) & fresh) {
+                // A byte of the upper half: these sixteen are folded by the table.
+                const auto &table = foldTable();
+                for (qsizetype i = at; i < std::min(at + 16, size); ++i) {
+                    const unsigned char f = table[static_cast<unsigned char>(data[i])];
+                    folded[held] = f;
+                    held += f != 0;
+                }
+            } else {
+                // Upper-case letters are folded by one bit, which digits have set already.
+                // Signed comparisons are enough, with no byte of the upper half.
+                const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+                const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                    _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+                const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+                const unsigned keep
+                    = unsigned(_mm_movemask_epi8(_mm_or_si128(letters, digits))) & fresh;
+                const unsigned low = keep & 0xFF;
+                const unsigned high = keep >> 8;
+                // The second half's shuffle picks from bytes 8 to 15.
+                const __m128i packed = _mm_shuffle_epi8(lower,
+                    _mm_set_epi64x(qint64(PackShuffles[high] | 0x0808080808080808ULL),
+                        qint64(PackShuffles[low])));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(folded + held), packed);
+                held += __builtin_popcount(low);
+                _mm_storel_epi64(
+                    reinterpret_cast<__m128i *>(folded + held), _mm_srli_si128(packed, 8));
+                held += __builtin_popcount(high);
+            }
+            if (held > Room - 16) hash.mixIn(folded, held);
+        }
+        hash.mixIn(folded, held);
+        return hash.value(folded, held);
+    }
+} // namespace
+#endif
+
+quint64 questionHash(QByteArrayView question)
+{
+#if defined(QUIZORA_SSSE3_HASH)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    if (ssse3) return ssse3Hash(question);
+#endif
+    return portableQuestionHash(question);
 }
 
 bool sameQuestion(QByteArrayView a, QByteArrayView b)
@@ -97,21 +227,9 @@ QuestionIndex::QuestionIndex(QuestionOf questionOf)
 {
 }
 
-size_t QuestionIndex::slotOf(quint32 fingerprint, QByteArrayView question) const
-{
-    const size_t mask = m_slots.size() - 1;
-    for (size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
-        const quint64 taken = m_slots[slot];
-        if (taken == 0) return slot;
-        if (quint32(taken >> 32) == fingerprint
-            && sameQuestion(m_questionOf(quint32(taken) - 1), question))
-            return slot;
-    }
-}
-
 void QuestionIndex::rehash(size_t slotCount)
 {
-    std::vector<quint64> old(slotCount, 0);
+    std::vector<quint64, LargeAllocator<quint64>> old(slotCount, 0);
     old.swap(m_slots);
     const size_t mask = slotCount - 1;
     for (const quint64 taken : old) {
@@ -133,20 +251,15 @@ void QuestionIndex::reserve(qsizetype questions)
 
 std::optional<quint32> QuestionIndex::add(quint64 hash, quint32 id, QByteArrayView question)
 {
-    if (hash == 0) return std::nullopt;
-    if (size_t(m_count + 1) * 2 > m_slots.size()) reserve(m_count + 1);
-    const quint32 fingerprint = quint32(hash >> 32);
-    const size_t slot = slotOf(fingerprint, question);
-    if (m_slots[slot] != 0) return quint32(m_slots[slot]) - 1;
-    m_slots[slot] = (quint64(fingerprint) << 32) | (quint64(id) + 1);
-    ++m_count;
-    return std::nullopt;
+    return add(
+        hash, id, [&](quint32 earlier) { return sameQuestion(m_questionOf(earlier), question); });
 }
 
 std::optional<quint32> QuestionIndex::find(quint64 hash, QByteArrayView question) const
 {
     if (hash == 0 || m_slots.empty()) return std::nullopt;
-    const quint64 taken = m_slots[slotOf(quint32(hash >> 32), question)];
+    const quint64 taken = m_slots[slotOf(fingerprint(hash),
+        [&](quint32 earlier) { return sameQuestion(m_questionOf(earlier), question); })];
     if (taken == 0) return std::nullopt;
     return quint32(taken) - 1;
 }
