@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace quizora {
 
 namespace {
@@ -85,7 +87,9 @@ ImportFile parseOpenTdb(QByteArrayView json, const HtmlToText &htmlToText)
     ImportFile file;
     if (json.startsWith("\xEF\xBB\xBF")) json = json.sliced(3);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &error);
+    // The parser reads the bytes where they are; a copy of a large file would only cost time.
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
     if (error.error != QJsonParseError::NoError) {
         file.error = QStringLiteral("is not valid JSON: %1 on line %2")
                          .arg(error.errorString())
@@ -107,6 +111,7 @@ ImportFile parseOpenTdb(QByteArrayView json, const HtmlToText &htmlToText)
         = [&](const QJsonValue &value) { return decodeHtmlText(value.toString(), htmlToText); };
     qint64 line = 1;
     qsizetype counted = 0;
+    file.items.reserve(results.size());
     for (qsizetype i = 0; i < results.size(); ++i) {
         ImportItem item;
         if (offsets.size() == results.size()) {
@@ -133,7 +138,7 @@ ImportFile parseOpenTdb(QByteArrayView json, const HtmlToText &htmlToText)
             }
             item.rightApart = true;
         }
-        file.items.append(item);
+        file.items.append(std::move(item));
     }
     return file;
 }
