@@ -6,6 +6,7 @@
 #include "core/bankexport.h"
 #include "core/bankimport.h"
 #include "core/importformats.h"
+#include "core/largememory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -409,6 +410,7 @@ int runBankCommand(int &argc, char **argv)
         QApplication application(argc, argv);
         qInstallMessageHandler(previous);
         applyGameLook();
+        reserveHeap(std::size_t(256) << 20);
         return runBankCommand(arguments, out, err);
     }
     QCoreApplication application(argc, argv);

@@ -13,6 +13,11 @@ namespace quizora {
 void *allocateLarge(std::size_t bytes);
 void freeLarge(void *memory, std::size_t bytes);
 
+// Has the ordinary heap grow by `bytes` at once, in huge pages where the system offers them, and
+// keep what it has taken: for a run that builds many small objects, such as an import of tens of
+// thousands of questions, and would otherwise take each small page one fault at a time.
+void reserveHeap(std::size_t bytes);
+
 template<class T> struct LargeAllocator
 {
     using value_type = T;
