@@ -181,13 +181,12 @@ void checkField(const FieldScanner &scanner, const std::vector<ModelField> &mode
     check(scanner.text() == QByteArray(expected.text.data(), kept), "text differs", qint64(index));
 }
 
-void scanFieldByField(std::string_view bytes, const std::vector<ModelField> &model)
+// Reads field after field to the end of the input, holding each against the model from `index`
+// on; `more` is false once the input has all been fed.
+void checkRestOfFields(FieldScanner &scanner, std::string_view bytes, qsizetype &at,
+    PieceLengths &lengths, bool more, const std::vector<ModelField> &model, size_t &index)
 {
-    FieldScanner scanner(SmallLimit);
-    PieceLengths lengths(bytes, 1);
-    qsizetype at = 0;
-    size_t index = 0;
-    for (bool more = true;;) {
+    for (;;) {
         if (more) {
             if (scanner.nextField())
                 checkField(scanner, model, index);
@@ -198,6 +197,15 @@ void scanFieldByField(std::string_view bytes, const std::vector<ModelField> &mod
         if (scanner.finish()) checkField(scanner, model, index);
         break;
     }
+}
+
+void scanFieldByField(std::string_view bytes, const std::vector<ModelField> &model)
+{
+    FieldScanner scanner(SmallLimit);
+    PieceLengths lengths(bytes, 1);
+    qsizetype at = 0;
+    size_t index = 0;
+    checkRestOfFields(scanner, bytes, at, lengths, true, model, index);
     check(index == model.size(), "fewer fields than the model", qint64(index));
 }
 
@@ -237,17 +245,7 @@ void scanFromRecord(std::string_view bytes, const std::vector<ModelField> &model
         check(scanner.finish() && scanner.isMarker() && markers + 1 == k, "a marker is lost", k);
         ++markers;
     }
-    for (;;) {
-        if (more) {
-            if (scanner.nextField())
-                checkField(scanner, model, index);
-            else
-                more = feedNext(scanner, bytes, at, lengths);
-            continue;
-        }
-        if (scanner.finish()) checkField(scanner, model, index);
-        break;
-    }
+    checkRestOfFields(scanner, bytes, at, lengths, more, model, index);
     check(index == model.size(), "fewer fields after the marker than the model", qint64(index));
 }
 
