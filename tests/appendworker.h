@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/questionfiles.h"
+#include "core/bank/questionfiles.h"
 
 // The records that appendworker appends: record i of worker w names both in every text, so that
 // a record mixed from two appends, or shifted by a lost line, cannot pass for a sound one.

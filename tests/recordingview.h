@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/gameview.h"
+#include "core/game/gameview.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop.h"
+#include "core/game/desktop.h"
 
 #include <QList>
 #include <QStringList>
@@ -45,8 +45,8 @@ public:
     void stop(quizora::Cue cue) override { record(QStringLiteral("stop ") + name(cue)); }
     void pause(quizora::Pause pause) override
     {
-        record(
-            pause == quizora::Pause::Start ? QStringLiteral("pause start") : QStringLiteral("pause reveal"));
+        record(pause == quizora::Pause::Start ? QStringLiteral("pause start")
+                                              : QStringLiteral("pause reveal"));
     }
     void seedRandom() override { record(QStringLiteral("seed")); }
     double random() override

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/questionfiles.h"
+#include "core/bank/questionfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/audiencepanel.h"
-#include "app/optionbutton.h"
+#include "app/game/audiencepanel.h"
+#include "app/game/optionbutton.h"
 #include "app/screenfit.h"
 #include "app/twips.h"
 #include "windowfixture.h"

@@ -1,7 +1,7 @@
-#include "core/bankcheck.h"
-#include "core/categoryscan.h"
-#include "core/cp1252.h"
-#include "core/questionindex.h"
+#include "core/bank/bankcheck.h"
+#include "core/bank/categoryscan.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/questionindex.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "app/bankcommands.h"
-#include "app/importfit.h"
+#include "app/bank/bankcommands.h"
+#include "app/bank/importfit.h"
 #include "app/textfit.h"
 #include "app/twips.h"
 #include "filesizelimit.h"

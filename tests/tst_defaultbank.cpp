@@ -1,7 +1,7 @@
-#include "core/questionfiles.h"
-#include "core/cp1252.h"
-#include "core/defaultbank.h"
-#include "core/questioncheck.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/defaultbank.h"
+#include "core/bank/questioncheck.h"
+#include "core/bank/questionfiles.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
@@ -25,7 +25,8 @@ QByteArray shipped(int n)
 // A bank folder that does not exist yet, as on a machine where the game never ran.
 bool removeFolder()
 {
-    return QDir(QuestionFiles::defaultFolder()).removeRecursively() && !QFileInfo::exists(QuestionFiles::defaultFolder());
+    return QDir(QuestionFiles::defaultFolder()).removeRecursively()
+        && !QFileInfo::exists(QuestionFiles::defaultFolder());
 }
 
 // Every entry of the bank folder with the bytes it holds.
@@ -96,11 +97,14 @@ void TestDefaultBank::installsIntoMissingFolder()
     TestBank bank;
     QVERIFY(removeFolder());
     if (parentMissing)
-        qputenv("XDG_DATA_HOME", QFile::encodeName(QuestionFiles::defaultFolder() + QStringLiteral("new/share")));
+        qputenv("XDG_DATA_HOME",
+            QFile::encodeName(QuestionFiles::defaultFolder() + QStringLiteral("new/share")));
     QVERIFY(!QFileInfo::exists(QuestionFiles::defaultFolder()));
     installDefaultBank(QuestionFiles());
 
-    QCOMPARE(QDir(QuestionFiles::defaultFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+    QCOMPARE(QDir(QuestionFiles::defaultFolder())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                 .size(),
         CategoryCount);
     for (int n = 1; n <= CategoryCount; ++n) {
         const QByteArray expected = shipped(n);
@@ -198,7 +202,8 @@ void TestDefaultBank::shippedBank()
     for (int key = 1; key <= 4; ++key) {
         const double share = double(keys.value(key)) / count;
         QVERIFY2(share >= 0.2 && share <= 0.3,
-            qPrintable(QStringLiteral("key %1 in %2 of %3").arg(key).arg(keys.value(key)).arg(count)));
+            qPrintable(
+                QStringLiteral("key %1 in %2 of %3").arg(key).arg(keys.value(key)).arg(count)));
     }
 }
 

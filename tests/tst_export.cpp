@@ -1,7 +1,7 @@
-#include "core/bankexport.h"
-#include "core/bankimport.h"
-#include "core/cp1252.h"
-#include "core/importformats.h"
+#include "core/bank/bankimport.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/formats/bankexport.h"
+#include "core/bank/formats/importformats.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>

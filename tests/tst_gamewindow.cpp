@@ -1,8 +1,8 @@
-#include "app/audiencepanel.h"
-#include "app/optionbutton.h"
+#include "app/game/audiencepanel.h"
+#include "app/game/optionbutton.h"
 #include "app/twips.h"
-#include "core/information.h"
-#include "core/rules.h"
+#include "core/game/information.h"
+#include "core/game/rules.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/bankimport.h"
-#include "core/cp1252.h"
-#include "core/importformats.h"
+#include "core/bank/bankimport.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/formats/importformats.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 

@@ -1,6 +1,6 @@
-#include "app/audiencepanel.h"
-#include "app/optionbutton.h"
-#include "app/qtdesktop.h"
+#include "app/game/audiencepanel.h"
+#include "app/game/optionbutton.h"
+#include "app/game/qtdesktop.h"
 #include "windowfixture.h"
 
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "app/qtdesktop.h"
+#include "app/game/qtdesktop.h"
 #include "windowfixture.h"
 
 #include <QApplication>

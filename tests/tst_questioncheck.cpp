@@ -1,4 +1,4 @@
-#include "core/questioncheck.h"
+#include "core/bank/questioncheck.h"
 
 #include <QTest>
 

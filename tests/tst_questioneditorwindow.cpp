@@ -1,4 +1,4 @@
-#include "app/optionbutton.h"
+#include "app/game/optionbutton.h"
 #include "windowfixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "appendworker.h"
-#include "core/cp1252.h"
-#include "core/questionfiles.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/questionfiles.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/information.h"
-#include "core/rules.h"
+#include "core/game/information.h"
+#include "core/game/rules.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "app/fonts.h"
 #include "app/textfit.h"
-#include "core/defaultbank.h"
+#include "core/bank/defaultbank.h"
 #include "testsupport.h"
 
 #include <QApplication>

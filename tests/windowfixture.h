@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/bankstatuswindow.h"
-#include "app/gamewindow.h"
-#include "app/questioneditorwindow.h"
+#include "app/bank/bankstatuswindow.h"
+#include "app/bank/questioneditorwindow.h"
+#include "app/game/gamewindow.h"
 #include "scripteddesktop.h"
 #include "testsupport.h"
 

@@ -4,7 +4,7 @@
 // each with the peak memory that counting it takes. Run with --keep_bank=DIR to leave the
 // generated files in DIR/Trivora/ and DIR/Damaged/ for a comparison with other tools.
 
-#include "core/questionfiles.h"
+#include "core/bank/questionfiles.h"
 
 #include <benchmark/benchmark.h>
 

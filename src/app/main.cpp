@@ -1,8 +1,8 @@
 #include "app/appidentity.h"
-#include "app/bankcommands.h"
-#include "app/gamewindow.h"
-#include "app/qtdesktop.h"
-#include "core/defaultbank.h"
+#include "app/bank/bankcommands.h"
+#include "app/game/gamewindow.h"
+#include "app/game/qtdesktop.h"
+#include "core/bank/defaultbank.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

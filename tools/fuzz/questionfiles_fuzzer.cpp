@@ -8,9 +8,9 @@
 // Built twice: with libFuzzer (tools/fuzz/run.sh) for campaigns, and as a plain replay of the
 // seed corpus among the normal tests (tools/fuzz/replay.cpp).
 
-#include "core/cp1252.h"
-#include "core/fieldscanner.h"
-#include "core/questionfiles.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/fieldscanner.h"
+#include "core/bank/questionfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,259 @@
+#include "core/bank/bankimport.h"
+
+#include "core/bank/bankcheck.h"
+#include "core/bank/categoryscan.h"
+#include "core/bank/cp1252.h"
+#include "core/bank/questioncheck.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quizora {
+
+namespace {
+
+    // As many records as the game can count in a category file.
+    constexpr qint64 MaxRecordsPerFile = 32767;
+
+    // Stands for a comma while the editor's checks run: they refuse commas, since the editor writes
+    // lines as typed, where an import quotes a text that holds one. Control characters are refused
+    // before, so this one cannot be in a text.
+    constexpr QChar CommaStandIn = QChar(0x1F);
+
+    bool isLineBreak(QChar c)
+    {
+        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    }
+
+    QString codePoint(char32_t c)
+    {
+        return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+    }
+
+    // The first control character of a text, line breaks aside (the editor's checks name those).
+    qsizetype controlCharacter(const QString &text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if ((c < 0x20 || (c >= 0x7F && c < 0xA0)) && !isLineBreak(text[i])) return i;
+        }
+        return -1;
+    }
+
+    // A text the game would misread with straight double quotes in it (one stored in quotes, or one
+    // starting with a quote) gets typographic ones.
+    QString withTypographicQuotes(QString text)
+    {
+        if (!text.contains(u'"')) return text;
+        if (!text.contains(u',') && !text.startsWith(u'"')) return text;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'"') continue;
+            const bool opening = i == 0 || text[i - 1].isSpace()
+                || QStringView(u"([{\u2013\u2014/").contains(text[i - 1]);
+            text[i] = opening ? QChar(0x201C) : QChar(0x201D);
+        }
+        return text;
+    }
+
+    int boxOf(QStringView name)
+    {
+        if (name == boxName(0)) return 0;
+        for (int box = 1; box <= 4; ++box) {
+            if (name == boxName(box)) return box;
+        }
+        return -1;
+    }
+
+    // The editor's refusal, which names a box of its window, said of the imported item.
+    QString plainRefusal(const QString &refusal, const QuestionTexts &texts)
+    {
+        const QString head = refusal.section(QLatin1Char('\r'), 0, 0);
+        const auto boxAfter = [&](QLatin1String prefix) {
+            return head.startsWith(prefix) ? boxOf(QStringView(head).sliced(prefix.size())) : -1;
+        };
+        if (head == QLatin1String("Please Enter A Question"))
+            return textName(0) + QStringLiteral(" is empty");
+        if (const int box = boxAfter(QLatin1String("Please Fill In Answer Box:")); box > 0)
+            return textName(box) + QStringLiteral(" is empty");
+        if (const int box = boxAfter(QLatin1String("Invalid Answer in BOX:")); box > 0)
+            return textName(box)
+                + QStringLiteral(" is \"*\", which the game reads as a record marker");
+        if (const int box = boxAfter(QLatin1String("Invalid Character in BOX:")); box >= 0) {
+            const QString &text = texts[box];
+            if (std::any_of(text.begin(), text.end(), isLineBreak))
+                return textName(box) + QStringLiteral(" holds a line break");
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                // A character beyond the first 65536 comes as two halves.
+                const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                const QString character = text.sliced(i, length);
+                if (toCp1252(character)) continue;
+                return textName(box)
+                    + QStringLiteral(" has a character that Windows-1252 cannot hold: \"%1\" (%2)")
+                          .arg(character, codePoint(character.toUcs4().value(0)));
+            }
+        }
+        QString plain = refusal;
+        return plain.replace(QLatin1Char('\r'), QStringLiteral(": "));
+    }
+
+} // namespace
+
+BankImport::BankImport(const QuestionFiles &files, int category, FitCheck fitCheck, quint32 seed)
+    : m_files(files)
+    , m_category(category)
+    , m_fitCheck(std::move(fitCheck))
+    , m_random(seed)
+    , m_questions([this](quint32 id) { return m_known[id].question; })
+{
+}
+
+bool BankImport::readBank(QString *error)
+{
+    class Questions : public CategoryScanVisitor
+    {
+    public:
+        Questions(BankImport &import, const QString &fileName)
+            : m_import(import)
+            , m_fileName(fileName)
+        {
+        }
+        void problem(const BankProblem &) override { }
+        void record(const ScannedRecord &record) override
+        {
+            const QByteArrayView question = record.texts[0];
+            const auto id = quint32(m_import.m_known.size());
+            if (!m_import.m_questions.add(questionHash(question), id, question))
+                m_import.m_known.push_back(
+                    { question, m_fileName, record.lines[0], record.number });
+        }
+
+    private:
+        BankImport &m_import;
+        const QString &m_fileName;
+    };
+
+    for (int n = 1; n <= CategoryCount; ++n) {
+        const QString path = m_files.categoryPath(n);
+        if (!QFileInfo::exists(path)) continue;
+        const QString name = categoryFileName(m_files, n);
+        auto file = std::make_unique<CategoryFileBytes>();
+        if (!file->open(path)) {
+            *error = QStringLiteral("cannot read %1 to look for questions already in the bank: %2")
+                         .arg(name, file->errorString());
+            return false;
+        }
+        Questions questions(*this, name);
+        const qint64 records = scanCategoryFile(file->bytes(), questions).records;
+        if (n == m_category) m_recordsInFile = records;
+        m_bankFiles.push_back(std::move(file));
+    }
+    return true;
+}
+
+QString BankImport::prepare(
+    const QString &fileName, const ImportItem &item, QuestionFiles::NewRecord &record)
+{
+    if (!item.problem.isEmpty()) return item.problem;
+    if (item.choices.size() != 4)
+        return QStringLiteral("has %1 choices where the game needs four").arg(item.choices.size());
+    if (item.right.size() != 1)
+        return item.right.isEmpty()
+            ? QStringLiteral("has no right answer")
+            : QStringLiteral("has %1 right answers where the game needs one")
+                  .arg(item.right.size());
+
+    QuestionTexts texts { item.question, item.choices[0], item.choices[1], item.choices[2],
+        item.choices[3] };
+    int right = item.right[0];
+    if (item.rightApart) {
+        // The right answer would always be A; any order of the four is as good as another.
+        // Fisher and Yates's shuffle, spelt out so that a seed gives the same order everywhere.
+        std::array<int, 4> order { 0, 1, 2, 3 };
+        for (int i = 3; i > 0; --i)
+            std::swap(order[i], order[m_random() % (i + 1)]);
+        for (int i = 0; i < 4; ++i)
+            texts[i + 1] = item.choices[order[i]];
+        right = int(std::find(order.begin(), order.end(), right) - order.begin());
+    }
+
+    for (int i = 0; i < 5; ++i) {
+        if (const qsizetype at = controlCharacter(texts[i]); at >= 0)
+            return textName(i)
+                + QStringLiteral(" holds a control character (%1)")
+                      .arg(codePoint(texts[i][at].unicode()));
+        texts[i] = withTypographicQuotes(texts[i]);
+        if (texts[i].contains(u',')) texts[i].replace(u',', CommaStandIn);
+    }
+    const QString key = QString::number(right + 1);
+    const QString refusal = checkQuestion(m_category, key, texts);
+    for (QString &text : texts) {
+        if (text.contains(CommaStandIn)) text.replace(CommaStandIn, u',');
+    }
+    if (!refusal.isEmpty()) return plainRefusal(refusal, texts);
+
+    if (m_fitCheck) {
+        const QString misfit = m_fitCheck(texts);
+        if (!misfit.isEmpty()) return misfit;
+    }
+
+    const QByteArray question = *toCp1252(texts[0]);
+    const quint64 hash = questionHash(question);
+    if (const auto earlier = m_questions.find(hash, question)) {
+        const KnownQuestion &known = m_known[*earlier];
+        return known.record > 0
+            ? QStringLiteral("the same question is already in the bank, at %1:%2 (record %3)")
+                  .arg(known.file)
+                  .arg(known.line)
+                  .arg(known.record)
+            : QStringLiteral("the same question is already in this import, at %1:%2")
+                  .arg(known.file)
+                  .arg(known.line);
+    }
+    if (m_recordsInFile + m_records.size() >= MaxRecordsPerFile)
+        return QStringLiteral("%1 is full: it holds %2 questions, as many as the game can count")
+            .arg(categoryFileName(m_files, m_category))
+            .arg(MaxRecordsPerFile);
+
+    m_importedQuestions.append(question);
+    m_questions.add(hash, quint32(m_known.size()), m_importedQuestions.constLast());
+    m_known.push_back({ m_importedQuestions.constLast(), fileName, item.line, 0 });
+    for (int i = 0; i < 5; ++i)
+        record.texts[i]
+            = texts[i].contains(u',') ? QLatin1Char('"') + texts[i] + QLatin1Char('"') : texts[i];
+    record.key = key;
+    return {};
+}
+
+void BankImport::addItems(const QString &fileName, const QList<ImportItem> &items)
+{
+    m_records.reserve(m_records.size() + items.size());
+    for (const ImportItem &item : items) {
+        QuestionFiles::NewRecord record;
+        const QString reason = prepare(fileName, item, record);
+        if (reason.isEmpty())
+            m_records.append(record);
+        else
+            m_skipLines.append(
+                QStringLiteral("%1:%2: skipped: %3").arg(fileName).arg(item.line).arg(reason));
+    }
+}
+
+void BankImport::write() const
+{
+    if (!m_records.isEmpty()) m_files.appendRecords(m_category, m_records);
+}
+
+QString BankImport::summary(bool dryRun) const
+{
+    const qsizetype count = m_records.size();
+    return QStringLiteral("%1 %2 %3 into %4, skipped %5")
+        .arg(dryRun ? QStringLiteral("would import") : QStringLiteral("imported"))
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("question") : QStringLiteral("questions"))
+        .arg(categoryFileName(m_files, m_category))
+        .arg(m_skipLines.size());
+}
+
+} // namespace quizora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/bank/bankcheck.h"
+#include "core/bank/formats/importformats.h"
+#include "core/bank/questionfiles.h"
+#include "core/bank/questionindex.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace quizora {
+
+// Why the texts of a question would not show whole in the game (naming the first text that
+// would not), or the empty text when they all would.
+using FitCheck = std::function<QString(const QuestionTexts &texts)>;
+
+// One import run into category file `category`. Every item goes through the question editor's
+// checks and normalisation (checkQuestion), and then through what only an import needs: four
+// choices and one right answer, no control characters, texts that fit their boxes, and no
+// question that the bank or the run already holds. A text with a comma, which the editor
+// refuses, is stored as one double-quoted line instead, which the game reads whole.
+class BankImport
+{
+public:
+    BankImport(const QuestionFiles &files, int category, FitCheck fitCheck, quint32 seed);
+
+    // Reads the questions already in the bank, so that none is imported twice; false, with the
+    // reason in `error`, when a category file is there but cannot be read.
+    bool readBank(QString *error);
+
+    // Takes the items of one imported file, named `fileName` in the skip lines.
+    void addItems(const QString &fileName, const QList<ImportItem> &items);
+
+    // "FILE:LINE: skipped: reason", one for each item skipped, in the order of the items.
+    const QStringList &skipLines() const { return m_skipLines; }
+    const QList<QuestionFiles::NewRecord> &records() const { return m_records; }
+
+    // Appends every accepted record in one write through the question files' append; throws
+    // BankError when that fails, leaving the category file as it was.
+    void write() const;
+
+    // "imported 812 questions into Questions07.txt, skipped 40", or with `dryRun` what would be.
+    QString summary(bool dryRun) const;
+
+private:
+    // Why the item cannot become a record; otherwise the empty text, with `record` filled in.
+    QString prepare(
+        const QString &fileName, const ImportItem &item, QuestionFiles::NewRecord &record);
+
+    // A question of the bank or of the run, by the number the index knows it by.
+    struct KnownQuestion
+    {
+        QByteArrayView question;
+        QString file;
+        qint64 line;
+        qint64 record; // 0 for an imported item
+    };
+
+    QuestionFiles m_files;
+    // The bank's files stay mapped: the index refers to their questions where they stand.
+    std::vector<std::unique_ptr<CategoryFileBytes>> m_bankFiles;
+    QList<QByteArray> m_importedQuestions;
+    std::vector<KnownQuestion> m_known;
+    int m_category;
+    FitCheck m_fitCheck;
+    std::mt19937 m_random;
+    QuestionIndex m_questions;
+    qint64 m_recordsInFile = 0;
+    QStringList m_skipLines;
+    QList<QuestionFiles::NewRecord> m_records;
+};
+
+} // namespace quizora

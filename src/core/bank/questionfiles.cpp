@@ -1,0 +1,491 @@
+#include "core/bank/questionfiles.h"
+
+#include "core/bank/cp1252.h"
+#include "core/bank/numbertext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace quizora {
+
+namespace {
+
+    // A piece of a file is read in one go, under one shared lock.
+    constexpr qsizetype PieceSize = 256 * 1024;
+
+    QString fileProblem(const QString &path, const QString &what)
+    {
+        return QStringLiteral("The question file %1 %2.").arg(QDir::toNativeSeparators(path), what);
+    }
+
+    QString systemError()
+    {
+        return qt_error_string(errno);
+    }
+
+    // A text as a message shows it: a long one is cut short.
+    QString shown(const QString &text)
+    {
+        constexpr qsizetype Longest = 40;
+        return text.size() <= Longest ? text : text.left(Longest) + QStringLiteral("...");
+    }
+
+    // Only an ordinary file holds questions: opening a pipe would wait for a writer, reading a
+    // device could go on for ever, and writing to one loses the record.
+    void requireOrdinaryFile(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists()) return; // opening the file says what is wrong
+        if (info.isDir())
+            throw BankError(fileProblem(path, QStringLiteral("is a folder, not a file")));
+        if (!info.isFile())
+            throw BankError(fileProblem(path,
+                QStringLiteral("is not an ordinary file: it is a device, a pipe or a socket")));
+    }
+
+    // A lock on an open category file, shared while a piece of it is read and exclusive for a whole
+    // append, so that no reader ever sees part of a record being appended and no two appends mix.
+    // On Windows, where a lock also stops other programs' reads and writes, the one byte locked
+    // lies far beyond any real end of file, so that only the lock holders notice each other.
+    class FileLock
+    {
+    public:
+        enum Kind { Shared, Exclusive };
+
+        FileLock(QFile &file, Kind kind)
+            : m_file(file)
+        {
+#ifdef Q_OS_WIN
+            OVERLAPPED place = lockedByte();
+            m_locked = LockFileEx(
+                handle(), kind == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &place);
+            if (!m_locked) m_error = qt_error_string(int(GetLastError()));
+#else
+            int result;
+            do {
+                result = ::flock(m_file.handle(), kind == Exclusive ? LOCK_EX : LOCK_SH);
+            } while (result != 0 && errno == EINTR);
+            m_locked = result == 0;
+            if (!m_locked) m_error = systemError();
+#endif
+        }
+        ~FileLock()
+        {
+            if (!m_locked) return;
+#ifdef Q_OS_WIN
+            OVERLAPPED place = lockedByte();
+            UnlockFileEx(handle(), 0, 1, 0, &place);
+#else
+            ::flock(m_file.handle(), LOCK_UN);
+#endif
+        }
+        FileLock(const FileLock &) = delete;
+        FileLock &operator=(const FileLock &) = delete;
+
+        bool isLocked() const
+        {
+            return m_locked;
+        }
+        const QString &error() const
+        {
+            return m_error;
+        }
+
+    private:
+#ifdef Q_OS_WIN
+        HANDLE handle() const
+        {
+            return reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle()));
+        }
+        static OVERLAPPED lockedByte()
+        {
+            OVERLAPPED place {};
+            place.Offset = 0xFFFFFFFE;
+            place.OffsetHigh = 0x7FFFFFFF;
+            return place;
+        }
+#endif
+
+        QFile &m_file;
+        bool m_locked = false;
+        QString m_error;
+    };
+
+    // Waits until what has been written to the file is on the disk; false, with errno set, when the
+    // system reports that it could not be.
+    bool syncToDisk(QFile &file)
+    {
+#ifdef Q_OS_WIN
+        return _commit(file.handle()) == 0;
+#else
+        int result;
+        do {
+            result = ::fsync(file.handle());
+        } while (result != 0 && errno == EINTR);
+        return result == 0;
+#endif
+    }
+
+    // A file just created is only found again after a power cut once its folder is on the disk too.
+    // Windows keeps the folder with the file, and some file systems cannot sync a folder; a failure
+    // here leaves the record itself safe, so it is not reported.
+    void syncFolder([[maybe_unused]] const QString &folder)
+    {
+#ifndef Q_OS_WIN
+        const int fd
+            = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
+#endif
+    }
+
+    void openForReading(QFile &file, const QString &path)
+    {
+        requireOrdinaryFile(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw BankError(fileProblem(
+                path, QStringLiteral("cannot be opened for reading: ") + file.errorString()));
+    }
+
+    // Reads the next piece of the file, under a shared lock: between appends the file holds whole
+    // records, so each piece ends with the file as it was, never inside a record being appended.
+    // False at the end of the file. A short read is the end of an ordinary file: it sets
+    // `lastRead`, and no further read is made.
+    bool readPiece(QFile &file, const QString &path, QByteArray &piece, bool &lastRead)
+    {
+        piece.resize(0);
+        if (lastRead) return false;
+        qint64 got;
+        {
+            // Reading goes on where the file system has no locks: only appends need them.
+            const FileLock lock(file, FileLock::Shared);
+            // No more room than the rest of the file needs, for the many small files; one byte
+            // more, so that the read that takes the last byte is short.
+            piece.resize(qBound<qint64>(1, file.size() - file.pos() + 1, PieceSize));
+            got = file.read(piece.data(), piece.size());
+        }
+        if (got < 0)
+            throw BankError(
+                fileProblem(path, QStringLiteral("cannot be read: ") + file.errorString()));
+        lastRead = got < piece.size();
+        piece.resize(got);
+        return got > 0;
+    }
+
+    // The answer key that a field's text stands for: a whole number 1 to 4, with an optional plus
+    // sign and leading zeros; 0 for any other text.
+    int keyValue(QByteArrayView text)
+    {
+        if (text.startsWith('+')) text = text.sliced(1);
+        while (text.size() > 1 && text.front() == '0')
+            text = text.sliced(1);
+        return text.size() == 1 && text[0] >= '1' && text[0] <= '4' ? text[0] - '0' : 0;
+    }
+
+    // How a line reads back once written with its CR LF after it, as the readers see it inside a
+    // file: as one field, or as more.
+    struct LineReadBack
+    {
+        bool oneField = false;
+        bool marker = false;
+        bool overlong = false;
+        QByteArray text;
+    };
+
+    LineReadBack readBack(const QByteArray &line)
+    {
+        // A leading space keeps a scanner at the start of a file from taking the line's first
+        // bytes for a byte-order mark; leading spaces are dropped anyway.
+        const QByteArray written = ' ' + line + "\r\n";
+        FieldScanner scanner;
+        scanner.feed(written);
+        LineReadBack back;
+        if (!scanner.nextField()) return back;
+        back.marker = scanner.isMarker();
+        back.overlong = scanner.isOverlong();
+        back.text = scanner.text();
+        back.oneField = !scanner.nextField() && !scanner.finish();
+        return back;
+    }
+
+} // namespace
+
+QString QuestionFiles::defaultFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("c:\\Program Files\\Trivora\\");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Trivora/");
+#endif
+}
+
+QuestionFiles::QuestionFiles(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString QuestionFiles::categoryPath(int n) const
+{
+    // The two digits come from the spaced form: " 7" gives "07", " 12" gives "12".
+    const QString s = spacedNumber(n);
+    const QString digits = s.size() == 2 ? QLatin1Char('0') + s.right(1) : s.right(2);
+    return m_folder + QStringLiteral("Questions") + digits + QStringLiteral(".txt");
+}
+
+qint64 QuestionFiles::countRecords(int n) const
+{
+    const QString path = categoryPath(n);
+    QFile file(path);
+    openForReading(file, path);
+    QByteArray piece;
+    bool lastRead = false;
+    FieldScanner scanner;
+    qint64 count = 0;
+    while (readPiece(file, path, piece, lastRead)) {
+        scanner.feed(piece);
+        while (scanner.nextMarker())
+            ++count;
+    }
+    if (scanner.finish() && scanner.isMarker()) ++count;
+    return count;
+}
+
+QuestionRecord QuestionFiles::readRecord(int n, qint64 k) const
+{
+    FieldReader reader(categoryPath(n));
+    reader.skipToRecord(k);
+    QuestionRecord record;
+    for (QString &text : record.texts)
+        text = reader.readText();
+    record.key = reader.readKey();
+    return record;
+}
+
+void QuestionFiles::appendRecord(int n, const QuestionTexts &texts, const QString &key) const
+{
+    appendRecords(n, { { texts, key } });
+}
+
+void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
+{
+    const QString path = categoryPath(n);
+    const auto refuse = [&](const QString &why) { throw BankError(fileProblem(path, why)); };
+    const auto encoded = [&](const QString &text) {
+        const auto bytes = toCp1252(text);
+        if (!bytes)
+            refuse(QStringLiteral("cannot hold the text \"%1\": it has a character that the "
+                                  "question files cannot store")
+                       .arg(shown(text)));
+        return *bytes;
+    };
+
+    QByteArray lines;
+    for (const NewRecord &record : records) {
+        lines += "*\r\n";
+        for (const QString &text : record.texts) {
+            const QByteArray bytes = encoded(text);
+            const LineReadBack back = readBack(bytes);
+            if (!back.oneField)
+                refuse(
+                    QStringLiteral("cannot hold the text \"%1\": it would read back as more than "
+                                   "one line of the record")
+                        .arg(shown(text)));
+            if (back.marker)
+                refuse(
+                    QStringLiteral("cannot hold the text \"%1\": it would read back as the start "
+                                   "of a new record")
+                        .arg(shown(text)));
+            if (back.overlong)
+                refuse(QStringLiteral("cannot hold a text longer than %1 characters")
+                           .arg(MaxTextLength));
+            lines += bytes + "\r\n";
+        }
+        const QByteArray keyBytes = encoded(record.key);
+        const LineReadBack keyBack = readBack(keyBytes);
+        if (!keyBack.oneField || keyValue(keyBack.text) == 0)
+            refuse(QStringLiteral("cannot hold the answer key \"%1\": it must be 1, 2, 3 or 4")
+                       .arg(shown(record.key)));
+        lines += keyBytes + "\r\n";
+    }
+
+    requireOrdinaryFile(path);
+    const bool created = !QFileInfo::exists(path);
+    // Unbuffered, so that a failed write leaves nothing behind for close() to write after the
+    // file has been cut back; in append mode, so that even a writer that takes no lock is never
+    // written over.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        refuse(QStringLiteral("cannot be opened for adding: ") + file.errorString());
+    const FileLock lock(file, FileLock::Exclusive);
+    if (!lock.isLocked())
+        refuse(QStringLiteral("cannot be locked against other programs adding to it at the same "
+                              "time: ")
+            + lock.error());
+
+    const qint64 oldSize = file.size();
+    // A last line without its line end (the file was edited by hand, or a write was cut off)
+    // gets one first, or the new marker would be glued to it and never read as a marker.
+    if (oldSize > 0 && file.seek(oldSize - 1)) {
+        char last = 0;
+        if (file.getChar(&last) && last != '\n' && last != '\r') lines.prepend("\r\n");
+    }
+    // A short write is retried so that a full disk ends in an error that says why.
+    QString failure;
+    for (qsizetype done = 0; failure.isEmpty() && done < lines.size();) {
+        const qint64 wrote = file.write(lines.constData() + done, lines.size() - done);
+        if (wrote <= 0)
+            failure = QStringLiteral("could not be written: ") + file.errorString();
+        else
+            done += wrote;
+    }
+    if (failure.isEmpty() && !syncToDisk(file))
+        failure = QStringLiteral("could not be saved to the disk: ") + systemError();
+    if (!failure.isEmpty()) {
+        // Still under the lock, so that no other writer's record is cut off with ours.
+        if (!file.resize(oldSize))
+            failure += QStringLiteral("; the part of the record already written could not be "
+                                      "taken back: ")
+                + file.errorString();
+        syncToDisk(file);
+        refuse(failure);
+    }
+    if (created) syncFolder(m_folder);
+}
+
+FieldReader::FieldReader(const QString &path)
+    : m_path(path)
+    , m_file(path)
+{
+    openForReading(m_file, path);
+}
+
+// Scans on to the end of the next field, or with markerOnly of the next marker; false at the
+// end of the file.
+bool FieldReader::scanNext(bool markerOnly)
+{
+    for (;;) {
+        if (markerOnly ? m_scanner.nextMarker() : m_scanner.nextField()) return true;
+        if (m_fileEnded) return false;
+        if (readPiece(m_file, m_path, m_piece, m_lastPieceRead)) {
+            m_scanner.feed(m_piece);
+            continue;
+        }
+        m_fileEnded = true;
+        return m_scanner.finish() && (!markerOnly || m_scanner.isMarker());
+    }
+}
+
+bool FieldReader::atEnd()
+{
+    if (!m_fieldWaiting) m_fieldWaiting = scanNext(false);
+    return !m_fieldWaiting;
+}
+
+// Moves on to the next field; false at the end of the file.
+bool FieldReader::takeField()
+{
+    if (m_fieldWaiting) {
+        m_fieldWaiting = false;
+        return true;
+    }
+    return scanNext(false);
+}
+
+// What the field about to be read is, for the messages.
+QString FieldReader::fieldName() const
+{
+    static const char *const names[]
+        = { "question", "answer A", "answer B", "answer C", "answer D", "answer key" };
+    if (m_markers == 0 || m_fieldsOfRecord >= 6) return QStringLiteral("a text");
+    return QStringLiteral("its ") + QLatin1String(names[m_fieldsOfRecord]);
+}
+
+void FieldReader::damaged(const QString &what) const
+{
+    throw BankError(fileProblem(m_path,
+        m_markers == 0 ? QStringLiteral("is damaged: ") + what
+                       : QStringLiteral("has a damaged record %1: %2").arg(m_markers).arg(what)));
+}
+
+// Moves on to the next field of the record being read, which must be there and be a text.
+void FieldReader::takeRecordField()
+{
+    const QString name = fieldName();
+    if (!takeField()) {
+        if (m_markers == 0)
+            throw BankError(fileProblem(m_path, QStringLiteral("ends before its first record")));
+        damaged(QStringLiteral("the file ends where %1 should be").arg(name));
+    }
+    if (m_scanner.isMarker())
+        damaged(QStringLiteral("it is cut short, with a record marker \"*\" where %1 should be")
+                    .arg(name));
+    if (m_scanner.isOverlong())
+        damaged(QStringLiteral("%1 is longer than %2 characters").arg(name).arg(MaxTextLength));
+    ++m_fieldsOfRecord;
+}
+
+bool FieldReader::readMarker()
+{
+    if (!takeField())
+        throw BankError(fileProblem(m_path,
+            m_markers == 0 ? QStringLiteral("ends before its first record")
+                           : QStringLiteral("ends in the middle of record %1").arg(m_markers)));
+    const bool marker = m_scanner.isMarker();
+    if (marker) {
+        ++m_markers;
+        m_fieldsOfRecord = 0;
+    } else {
+        ++m_fieldsOfRecord;
+    }
+    return marker;
+}
+
+QString FieldReader::readText()
+{
+    takeRecordField();
+    return fromCp1252(m_scanner.text());
+}
+
+qint64 FieldReader::readKey()
+{
+    const QString name = fieldName();
+    takeRecordField();
+    const int key = keyValue(m_scanner.text());
+    if (key == 0)
+        damaged(QStringLiteral("%1 \"%2\" is not 1, 2, 3 or 4")
+                    .arg(name, shown(fromCp1252(m_scanner.text()))));
+    return key;
+}
+
+// Markers are looked for without keeping any text, passing over whole lines that cannot hold
+// one.
+void FieldReader::skipToRecord(qint64 k)
+{
+    if (m_markers < k && m_fieldWaiting) readMarker();
+    while (m_markers < k) {
+        if (!scanNext(true))
+            throw BankError(fileProblem(
+                m_path, QStringLiteral("has no record %1; it holds %2").arg(k).arg(m_markers)));
+        ++m_markers;
+        m_fieldsOfRecord = 0;
+    }
+}
+
+} // namespace quizora

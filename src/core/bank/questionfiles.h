@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/bank/fieldscanner.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+
+namespace quizora {
+
+// A record is seven lines: the marker "*", the question, answers A to D and the key digit, each
+// ended by CR LF. Files are read field by field (see FieldScanner): a field that reads as "*" is
+// a record marker wherever it stands, and the six fields after a marker are its record's, taken
+// by position. A record is damaged when another marker or the end of the file comes before its
+// six fields are complete, when one of its texts is longer than MaxTextLength, or when its key
+// does not read as 1 to 4; the records after a damaged one read as they stand.
+
+inline constexpr int CategoryCount = 15;
+
+// A category file that cannot be opened, read or written, or holds a damaged record: names the
+// file and, in plain words, what is wrong.
+class BankError : public std::runtime_error
+{
+public:
+    explicit BankError(const QString &what)
+        : std::runtime_error(what.toStdString())
+    {
+    }
+};
+
+using QuestionTexts = std::array<QString, 5>; // the question, then answers A to D
+
+struct QuestionRecord
+{
+    QuestionTexts texts;
+    qint64 key = 0; // the number of the correct answer, 1 to 4
+};
+
+// The fifteen category files of one folder, and the only ways the program touches them.
+class QuestionFiles
+{
+public:
+    // The folder the game plays from: "c:\Program Files\Trivora\" on Windows, elsewhere
+    // "Trivora/" under the user's data location; with its trailing separator.
+    static QString defaultFolder();
+
+    // `folder` ends with a separator.
+    explicit QuestionFiles(QString folder = defaultFolder());
+
+    const QString &folder() const { return m_folder; }
+    // The path of category file n, 1 to 15.
+    QString categoryPath(int n) const;
+    // The number of record markers in category file n, damaged records included.
+    qint64 countRecords(int n) const;
+    // Record k (1-based) of category file n; BankError when it is damaged.
+    QuestionRecord readRecord(int n, qint64 k) const;
+    // Appends one record to category file n, creating the file when it is missing. Any number of
+    // writers may append at once: each append holds a lock on the file from its first look at
+    // the file to its last byte, and the record is on the disk before this returns. Either all
+    // seven lines reach the file or the file is left as it was and BankError is thrown. A record
+    // that would not read back as one sound record (a text with a character the files cannot
+    // hold, a text that would read as more than one field or as a marker, a text longer than
+    // MaxTextLength, a key other than 1 to 4) is refused before the file is touched.
+    void appendRecord(int n, const QuestionTexts &texts, const QString &key) const;
+    // A record to append: its five texts as they are to stand in the file, and its key.
+    struct NewRecord
+    {
+        QuestionTexts texts;
+        QString key;
+    };
+    // Appends records as appendRecord() appends one, in one write: all of them reach the file,
+    // or none does and BankError is thrown.
+    void appendRecords(int n, const QList<NewRecord> &records) const;
+
+private:
+    QString m_folder;
+};
+
+// Reads a category file field by field, for callers that read a record while doing other work
+// (the game reveals a question line by line). The file stays open while the reader lives, but
+// is locked only while a piece of it is read, so that appends can go on meanwhile.
+class FieldReader
+{
+public:
+    explicit FieldReader(const QString &path);
+
+    // True when nothing is left to read.
+    bool atEnd();
+    // The next field, one of the record being read, as text. A marker in its place, the end of
+    // the file or a text longer than MaxTextLength makes the record damaged.
+    QString readText();
+    // The next field as the record's answer key, 1 to 4; anything else makes the record damaged.
+    qint64 readKey();
+    // Reads the next field; true when it is a record marker.
+    bool readMarker();
+    // Reads fields until the k-th marker of the file has been read, so that the next field is
+    // the first line of record k.
+    void skipToRecord(qint64 k);
+
+    const QString &path() const { return m_path; }
+
+private:
+    bool scanNext(bool markerOnly);
+    bool takeField();
+    void takeRecordField();
+    QString fieldName() const;
+    [[noreturn]] void damaged(const QString &what) const;
+
+    QString m_path;
+    QFile m_file;
+    QByteArray m_piece;
+    FieldScanner m_scanner;
+    bool m_fieldWaiting = false; // atEnd() has scanned a field that no read has taken yet
+    bool m_lastPieceRead = false;
+    bool m_fileEnded = false; // the scanner has been told
+    qint64 m_markers = 0; // record markers read so far
+    int m_fieldsOfRecord = 0; // fields read since the last marker
+};
+
+} // namespace quizora
