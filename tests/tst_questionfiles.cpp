@@ -13,6 +13,11 @@
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 using namespace quizora;
 
@@ -83,6 +88,7 @@ private slots:
     void appendAfterCutOffWrite();
     void appendWhileFieldReaderOpen();
     void appendsFromManyProcesses();
+    void appendWaitingThroughRewrite();
 
     void notOrdinaryFile_data();
     void notOrdinaryFile();
@@ -791,6 +797,51 @@ void TestQuestionFiles::appendsFromManyProcesses()
     QVERIFY(reader.atEnd());
     // Nothing but the records: no stray line ends, no half records.
     QCOMPARE(QFileInfo(TestBank::path(6)).size(), expectedSize);
+}
+
+// A rewrite renames a new file over the old one while it holds the lock. An append that was
+// waiting for the lock meanwhile must then add to the new file: in the old one, which is no
+// longer in the folder, its record would be lost.
+void TestQuestionFiles::appendWaitingThroughRewrite()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a file that is open cannot be renamed over on Windows");
+#else
+    TestBank bank;
+    const QString path = TestBank::path(7);
+    bank.write(7, TestBank::record("Old?", { "A", "B", "C", "D" }, 1));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QStringLiteral(APPEND_WORKER), { bank.folder(), "7", "3", "1" });
+    QVERIFY2(worker.waitForStarted(), qPrintable(worker.errorString()));
+    const bool finishedWhileLocked = worker.waitForFinished(300);
+
+    const QByteArray rewritten = TestBank::record("New?", { "E", "F", "G", "H" }, 2);
+    {
+        QFile replacement(path + QStringLiteral(".new"));
+        QVERIFY(replacement.open(QIODevice::WriteOnly));
+        QCOMPARE(replacement.write(rewritten), rewritten.size());
+    }
+    QCOMPARE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                 QFile::encodeName(path).constData()),
+        0);
+    ::close(fd);
+    QVERIFY2(!finishedWhileLocked, "the append did not wait for the lock");
+    QVERIFY(worker.waitForFinished());
+    QCOMPARE(worker.exitCode(), 0);
+
+    const QuestionTexts added = workerTexts(3, 0);
+    QCOMPARE(bank.read(7),
+        rewritten
+            + TestBank::record(added[0].toLatin1(),
+                { added[1].toLatin1(), added[2].toLatin1(), added[3].toLatin1(),
+                    added[4].toLatin1() },
+                workerKey(3, 0)));
+#endif
 }
 
 void TestQuestionFiles::notOrdinaryFile_data()

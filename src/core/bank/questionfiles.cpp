@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -18,6 +19,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -155,12 +157,71 @@ namespace {
 #endif
     }
 
+    constexpr QIODevice::OpenMode ReadMode = QIODevice::ReadOnly | QIODevice::Unbuffered;
+
     void openForReading(QFile &file, const QString &path)
     {
         requireOrdinaryFile(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        if (!file.open(ReadMode))
             throw BankError(fileProblem(
                 path, QStringLiteral("cannot be opened for reading: ") + file.errorString()));
+    }
+
+    // Whether `path` still names the file open in `file`. A rewrite renames a new file over the
+    // old one while it holds the exclusive lock, so whoever was waiting for the lock then holds
+    // it on a file that is no longer in the folder. On Windows a file that is open cannot be
+    // renamed over, so it is always the one named.
+    bool stillNamedBy(const QFile &file, const QString &path)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(file);
+        Q_UNUSED(path);
+        return true;
+#else
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(file.handle(), &opened) != 0) return false;
+        if (::stat(QFile::encodeName(path).constData(), &named) != 0) return false;
+        return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+#endif
+    }
+
+    // The one way a category file is locked. Opens `file` with `mode` unless it is open already,
+    // takes the lock and makes sure that the path still names the locked file; if a rewrite
+    // replaced it meanwhile, opens the new file and locks that instead. `opening` says what the
+    // file is opened for, in the message when it cannot be.
+    std::unique_ptr<FileLock> lockCategoryFile(
+        QFile &file, FileLock::Kind kind, QIODevice::OpenMode mode, const QString &opening)
+    {
+        const QString path = file.fileName();
+        // Each round waits for a rewrite to end; a file replaced this often is not left alone by
+        // some other program.
+        constexpr int Rounds = 1000;
+        for (int round = 0; round < Rounds; ++round) {
+            if (!file.isOpen()) {
+                requireOrdinaryFile(path);
+                if (!file.open(mode))
+                    throw BankError(fileProblem(path,
+                        QStringLiteral("cannot be opened for %1: ").arg(opening)
+                            + file.errorString()));
+            }
+            auto lock = std::make_unique<FileLock>(file, kind);
+            if (!lock->isLocked())
+                throw BankError(fileProblem(path,
+                    QStringLiteral("cannot be locked against other programs changing it at the "
+                                   "same time: ")
+                        + lock->error()));
+            if (stillNamedBy(file, path)) return lock;
+            lock.reset();
+            file.close();
+        }
+        throw BankError(fileProblem(path,
+            QStringLiteral("is replaced over and over by another program, so it cannot be "
+                           "locked")));
     }
 
     // Reads the next piece of the file, under a shared lock: between appends the file holds whole
@@ -173,8 +234,15 @@ namespace {
         if (lastRead) return false;
         qint64 got;
         {
-            // Reading goes on where the file system has no locks: only appends need them.
-            const FileLock lock(file, FileLock::Shared);
+            // A reader that has read nothing yet follows a rewrite to the new file; one part-way
+            // through goes on with the file it began, which stays whole.
+            std::unique_ptr<FileLock> lock;
+            if (file.pos() == 0)
+                lock
+                    = lockCategoryFile(file, FileLock::Shared, ReadMode, QStringLiteral("reading"));
+            else
+                lock = std::make_unique<FileLock>(file, FileLock::Shared);
+            // Reading goes on where the file system has no locks: only writers need them.
             // No more room than the rest of the file needs, for the many small files; one byte
             // more, so that the read that takes the last byte is short.
             piece.resize(qBound<qint64>(1, file.size() - file.pos() + 1, PieceSize));
@@ -331,13 +399,8 @@ void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
     // file has been cut back; in append mode, so that even a writer that takes no lock is never
     // written over.
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
-        refuse(QStringLiteral("cannot be opened for adding: ") + file.errorString());
-    const FileLock lock(file, FileLock::Exclusive);
-    if (!lock.isLocked())
-        refuse(QStringLiteral("cannot be locked against other programs adding to it at the same "
-                              "time: ")
-            + lock.error());
+    const auto lock = lockCategoryFile(file, FileLock::Exclusive,
+        QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, QStringLiteral("adding"));
 
     const qint64 oldSize = file.size();
     // A last line without its line end (the file was edited by hand, or a write was cut off)
