@@ -150,6 +150,18 @@ void TestBankCheck::problems_data()
         << QStringList { QStringLiteral("Questions03.txt:2: record 1: looks like UTF-8: \"Ã©\" "
                                         "is how the game shows \"é\", as it reads "
                                         "Windows-1252") };
+    QTest::newRow("texts an import left encoded")
+        << record("What%20is%20the%20capital%3F") + record("V2hhdCBpcyB0aGUgY2FwaXRhbD8=")
+            + record("Which+is+the+largest+ocean%3F") + record("Who gave 100%25 of it?")
+            + record("Which word is Napoleon?")
+        << QStringList {
+               "Questions03.txt:2: record 1: warning: the question looks URL-encoded: it may have "
+               "been imported without being decoded",
+               "Questions03.txt:9: record 2: warning: the question looks base64: it may have "
+               "been imported without being decoded",
+               "Questions03.txt:16: record 3: warning: the question looks URL-encoded: it may "
+               "have been imported without being decoded",
+           };
     QTest::newRow("control characters")
         << record(QByteArray("Q\0?", 3)) + record("Tab\there?")
         << QStringList { "Questions03.txt:2: record 1: holds a NUL byte",

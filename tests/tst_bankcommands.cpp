@@ -114,6 +114,8 @@ private slots:
     void fitAgreesWithTheGameWindow_data();
     void fitAgreesWithTheGameWindow();
     void decodesNamedEntities();
+    void answerOrderOptions_data();
+    void answerOrderOptions();
     void cleanupTestCase();
 
 private:
@@ -178,6 +180,9 @@ void TestBankCommands::exitStatuses_data()
         << 2 << "quizora import: " + aiken + " is not valid JSON";
     QTest::newRow("import: no file") << QStringList { "import", "--to", "1", "--bank", "BANK" } << 2
                                      << "quizora import: no file to import";
+    QTest::newRow("import: both answer orders") << QStringList {
+        "import", "--to", "1", "--keep-order", "--shuffle", "--bank", "BANK", aiken
+    } << 2 << "quizora import: --keep-order and --shuffle exclude each other";
     QTest::newRow("export: every record")
         << QStringList { "export", "--format", "aiken", "--bank", "BANK", "3" } << 0 << "ANSWER: A";
     QTest::newRow("export: records left out")
@@ -318,6 +323,55 @@ void TestBankCommands::decodesNamedEntities()
         written.contains("\"Who painted \xABGuernica\xBB, \xE9tude?\"\r\n"), written.constData());
     QVERIFY(written.contains("Mir\xF3\r\n"));
     QVERIFY(written.contains("Dal\xED\r\n"));
+}
+
+// GIFT's answers are shuffled unless --keep-order says otherwise; Aiken's keep their order unless
+// --shuffle says otherwise.
+void TestBankCommands::answerOrderOptions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("keys"); // of the four questions, in file order
+
+    QTest::newRow("GIFT") << "order.gift" << QString() << QStringList { "3", "2", "4", "4" };
+    QTest::newRow("GIFT, --keep-order") << "order.gift"
+                                        << "--keep-order" << QStringList { "1", "1", "1", "1" };
+    QTest::newRow("Aiken") << "order.txt" << QString() << QStringList { "1", "1", "1", "1" };
+    QTest::newRow("Aiken, --shuffle") << "order.txt"
+                                      << "--shuffle" << QStringList { "3", "2", "4", "4" };
+}
+
+void TestBankCommands::answerOrderOptions()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, option);
+    QFETCH(QStringList, keys);
+    CommandBank bank;
+    QByteArray gift;
+    QByteArray aiken;
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        gift += "Question " + n + "? {=Right ~Wrong " + n + "a ~Wrong " + n + "b ~Wrong " + n
+            + "c}\n\n";
+        aiken += "Question " + n + "?\nA) Right\nB) Wrong " + n + "a\nC) Wrong " + n
+            + "b\nD) Wrong " + n + "c\nANSWER: A\n\n";
+    }
+    bank.write(QStringLiteral("order.gift"), gift);
+    bank.write(QStringLiteral("order.txt"), aiken);
+    QStringList arguments { "import", "--to", "9", "--seed", "5", "--bank", "BANK" };
+    if (!option.isEmpty()) arguments.append(option);
+    arguments.append(QStringLiteral("DIR/") + file);
+    const Outcome outcome = bank.run(arguments);
+    QCOMPARE(outcome.status, 0);
+    const QList<QByteArray> lines = bank.read(QStringLiteral("bank/Questions09.txt")).split('\n');
+    QStringList stored;
+    // The bank's own record comes first, then the four imported ones.
+    for (qsizetype record = 1; 7 * record + 6 < lines.size(); ++record) {
+        const QByteArray key = lines[7 * record + 6].trimmed();
+        stored.append(QString::fromLatin1(key));
+        QCOMPARE(lines[7 * record + 1 + key.toInt()].trimmed(), "Right");
+    }
+    QCOMPARE(stored, keys);
 }
 
 QTEST_MAIN(TestBankCommands)

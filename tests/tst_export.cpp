@@ -100,7 +100,8 @@ void TestExport::roundTrip_data()
     QTest::newRow("gift") << "gift" << EditorRecords;
 }
 
-// Export followed by import into an empty category file gives back the same bytes.
+// Export followed by import, keeping the order of the answers, into an empty category file gives
+// back the same bytes.
 void TestExport::roundTrip()
 {
     QFETCH(QString, format);
@@ -113,9 +114,10 @@ void TestExport::roundTrip()
 
     Bank to;
     BankImport import(to.files(), 4, acceptAll, 1);
+    import.setAnswerOrder(AnswerOrder::Keep);
     QString error;
     QVERIFY(import.readBank(&error));
-    const ImportFile file = parseImportFile(*importFormatNamed(format), exported.text, {});
+    const ImportFile file = parseImportFile(*importFormatNamed(format), exported.text);
     QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
     import.addItems(QStringLiteral("exported"), file.items);
     QCOMPARE(import.skipLines(), QStringList());

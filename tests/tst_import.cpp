@@ -1,11 +1,11 @@
 #include "core/bank/bankimport.h"
+#include "core/bank/categoryscan.h"
 #include "core/bank/cp1252.h"
 #include "core/bank/formats/importformats.h"
 #include "filesizelimit.h"
 #include "testsupport.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,12 +23,6 @@ QString shortTexts(const QuestionTexts &texts)
                 .arg(QChar(u'A' + i - 1));
     }
     return {};
-}
-
-// Stands in for Qt's HTML reader: drops the tags.
-QString withoutTags(const QString &html)
-{
-    return QString(html).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
 }
 
 QByteArray fixture(const QString &name)
@@ -55,11 +49,21 @@ QStringList importInto(
     BankImport import(bank.files(), 7, shortTexts, 1);
     QString error;
     if (!import.readBank(&error)) return { error };
-    const ImportFile file = parseImportFile(format, fixture(name), withoutTags);
+    const ImportFile file = parseImportFile(format, fixture(name));
     if (!file.error.isEmpty()) return { file.error };
     import.addItems(name, file.items);
     if (!dryRun) import.write();
     return import.skipLines() + QStringList { import.summary(dryRun) };
+}
+
+// The records of a category file's bytes as "question|A|B|C|D|key", as recordLines() takes them.
+QStringList recordsIn(const QByteArray &bytes)
+{
+    QStringList records;
+    const QStringList lines = fromCp1252(bytes).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 6 < lines.size(); i += 7)
+        records.append(lines.mid(i + 1, 6).join(u'|'));
+    return records;
 }
 
 // The file lines of records given as "question|A|B|C|D|key".
@@ -85,6 +89,14 @@ private slots:
     void detectsTheFormat();
     void answersGivenApartSpreadOverTheKeys();
     void failedWriteLeavesTheFileAsItWas();
+    void items_data();
+    void items();
+    void htmlToPlainText_data();
+    void htmlToPlainText();
+    void markdownToPlainText_data();
+    void markdownToPlainText();
+    void encodings_data();
+    void encodings();
     void fileErrors_data();
     void fileErrors();
 };
@@ -121,12 +133,13 @@ void TestImport::formats_data()
     QTest::newRow("gift")
         << "gift.gift" << ImportFormat::Gift
         << QStringList {
-               "What is the capital of Italy?|Rome|Milan|Naples|Turin|1",
-               "Which signs are { and }?|Braces|Brackets|Parentheses|Chevrons|1",
+               // Shuffled, as GIFT's answers have no order (the seed fixes this one).
+               "What is the capital of Italy?|Turin|Rome|Naples|Milan|2",
+               "Which signs are { and }?|Chevrons|Parentheses|Brackets|Braces|4",
                "What is 1 = 1 in logic: true or false?|False|True|Both|Neither|2",
-               "Which is the largest ocean?|Atlantic|Pacific|Indian|Arctic|2",
-               "Which element has the symbol Fe?|Iron|Lead|Tin|Zinc|1",
-               "Which river flows through Baghdad?|Tigris|Nile|Danube|Volga|1",
+               "Which is the largest ocean?|Arctic|Pacific|Indian|Atlantic|2",
+               "Which element has the symbol Fe?|Zinc|Lead|Tin|Iron|4",
+               "Which river flows through Baghdad?|Danube|Nile|Volga|Tigris|4",
            }
         << QStringList {
                "gift.gift:17: skipped: is a true-false question",
@@ -191,6 +204,76 @@ void TestImport::formats_data()
                "questions.csv:8: skipped: has 3 fields where its first row names 6",
                "imported 5 questions into Questions07.txt, skipped 3",
            };
+    QTest::newRow("csv with semicolons, in Windows-1252")
+        << "semicolon.csv" << ImportFormat::Csv
+        << QStringList {
+               QStringLiteral("Welcher Fluss fließt durch Köln?|Rhein|Donau|Elbe|Main|1"),
+               "\"Was ist 1,5 + 1,5?\"|2|3|4|5|2",
+               "Welche Stadt liegt am Bodensee?|Konstanz|Bremen|Kiel|Rostock|1",
+           }
+        << QStringList {
+               "semicolon.csv:5: skipped: has 4 fields where its first row names 6",
+               "imported 3 questions into Questions07.txt, skipped 1",
+           };
+    QTest::newRow("UTF-16 text with tabs")
+        << "unicode-text.txt" << ImportFormat::Csv
+        << QStringList {
+               "Which planet has rings?|Saturn|Mercury|Venus|Mars|1",
+               QStringLiteral("Who painted “Guernica”?|Dalí|Picasso|Miró|Goya|2"),
+           }
+        << QStringList {
+               QStringLiteral("unicode-text.txt:4: skipped: the question has a character that "
+                              "Windows-1252 cannot hold: \"π\" (U+03C0)"),
+               "unicode-text.txt:5: skipped: the question is empty",
+               "imported 2 questions into Questions07.txt, skipped 2",
+           };
+    QTest::newRow("moodle")
+        << "moodle.xml" << ImportFormat::Moodle
+        << QStringList {
+               // Shuffled; the stressed negation stays visible.
+               "Which of these gases is NOT a noble gas?|Helium|Nitrogen|Argon|Neon|2",
+               // In the order the author fixed, and with no "?" after a full stop.
+               "Choose the largest planet.|Jupiter|Mars|Venus|Mercury|1",
+               // Four numbers stand in ascending order.
+               "How many sides has a hexagon?|5|6|8|12|2",
+               "Which wind brings the monsoon rains to India?|The mistral|The south-west "
+               "monsoon|The sirocco|The foehn|2",
+           }
+        << QStringList {
+               "moodle.xml:74: skipped: is a true-false question",
+               "moodle.xml:82: skipped: lets the player choose several answers, where the game "
+               "has one right answer",
+               "moodle.xml:93: skipped: the question needs an image, which the game cannot show",
+               "moodle.xml:107: skipped: has 2 right answers where the game needs one",
+               "moodle.xml:118: skipped: is a short-answer question",
+               "imported 4 questions into Questions07.txt, skipped 5",
+           };
+    // The database's downloads in each of its encodings: the same questions, on one line.
+    const QStringList encodedRecords {
+        "What is the chemical symbol for gold?|Go|Au|Gd|Ag|2",
+        QStringLiteral("Who wrote \"Les Misérables\"?|Gustave Flaubert|Honoré de Balzac|Émile "
+                       "Zola|Victor Hugo|4"),
+        "How many primes are below 20?|7|8|9|10|2",
+    };
+    const auto encodedLines = [](const QString &name, const QString &start, const QString &look) {
+        return QStringList {
+            name + ": item 2 (\"The sun is a star.\"): skipped: is a true-false question",
+            name + ": item 5 (\"" + start + "\"): skipped: the question still looks " + look
+                + " after decoding",
+            "imported 3 questions into Questions07.txt, skipped 2",
+        };
+    };
+    QTest::newRow("opentdb url3986")
+        << "opentdb-url3986.json" << ImportFormat::OpenTdb << encodedRecords
+        << encodedLines(
+               "opentdb-url3986.json", QStringLiteral("What%20is%20the%20ch…"), "URL-encoded");
+    QTest::newRow("opentdb urlLegacy")
+        << "opentdb-urllegacy.json" << ImportFormat::OpenTdb << encodedRecords
+        << encodedLines(
+               "opentdb-urllegacy.json", QStringLiteral("What+is+the+chemical…"), "URL-encoded");
+    QTest::newRow("opentdb base64")
+        << "opentdb-base64.json" << ImportFormat::OpenTdb << encodedRecords
+        << encodedLines("opentdb-base64.json", QStringLiteral("V2hhdCBpcyB0aGUgY2hl…"), "base64");
 }
 
 void TestImport::formats()
@@ -201,7 +284,22 @@ void TestImport::formats()
     QFETCH(QStringList, lines);
     ImportBank bank;
     QCOMPARE(importInto(bank, name, format), lines);
+    QCOMPARE(recordsIn(bank.read(7)), records);
     QCOMPARE(bank.read(7), recordLines(records));
+
+    // Whatever the import writes, the bank's check finds no error in.
+    class Errors : public CategoryScanVisitor
+    {
+    public:
+        void problem(const BankProblem &problem) override
+        {
+            if (problem.severity == Severity::Error) found.append(problem.reason);
+        }
+        void record(const ScannedRecord &) override { }
+        QStringList found;
+    } errors;
+    scanCategoryFile(bank.read(7), errors);
+    QVERIFY2(errors.found.isEmpty(), qPrintable(errors.found.join(u'\n')));
 
     // The game reads each text back whole: a quoted one without its quotes.
     const QuestionFiles files = bank.files();
@@ -272,7 +370,7 @@ void TestImport::answersGivenApartSpreadOverTheKeys()
     BankImport import(bank.files(), 2, shortTexts, 7);
     QString error;
     QVERIFY(import.readBank(&error));
-    import.addItems(QStringLiteral("quiz.json"), parseOpenTdb(json, {}).items);
+    import.addItems(QStringLiteral("quiz.json"), parseOpenTdb(json).items);
     QList<int> keys(4, 0);
     for (const QuestionFiles::NewRecord &record : import.records()) {
         const int key = record.key.toInt();
@@ -317,12 +415,261 @@ void TestImport::fileErrors_data()
         << ImportFormat::OpenTdb << QByteArray("{\n\"results\": [\n{},\n]}")
         << "is not valid JSON: object is missing after a comma on line 4";
     QTest::newRow("JSON without results")
-        << ImportFormat::OpenTdb << QByteArray("{\"response_code\":1}")
+        << ImportFormat::OpenTdb << QByteArray("{\"response_code\":0}")
         << "holds no Open Trivia Database results";
+    QTest::newRow("a response that is an error")
+        << ImportFormat::OpenTdb << QByteArray("{\"response_code\":5,\"results\":[]}")
+        << "is an Open Trivia Database response with response_code 5 (rate limit: too many "
+           "requests at once), not questions";
+    QTest::newRow("a CSV quote never closed")
+        << ImportFormat::Csv
+        << QByteArray("question,A,B,C,D,answer\nOne?,a,b,c,d,A\nTwo?,\"a,b,c,d,A\nThree?,a,b,c,d,"
+                      "A\n")
+        << "cannot be read as CSV: the double quote that opens a field on line 3 is never closed";
+    QTest::newRow("Moodle XML that is not a quiz")
+        << ImportFormat::Moodle << QByteArray("<?xml version=\"1.0\"?>\n<html></html>")
+        << "is not a Moodle XML quiz: it does not start with <quiz>";
+    QTest::newRow("Moodle XML cut short")
+        << ImportFormat::Moodle
+        << QByteArray("<quiz>\n<question type=\"multichoice\">\n<questiontext>\n")
+        << "is not valid XML: Premature end of document. on line 4";
     QTest::newRow("CSV without its names")
         << ImportFormat::Csv << QByteArray("What?,A,B,C,D,A\r\n")
         << "does not name its columns question, A, B, C, D and answer in its first row";
     QTest::newRow("an empty CSV") << ImportFormat::Csv << QByteArray() << "is empty";
+}
+
+// One item of a format, and what the parser makes of it.
+void TestImport::items_data()
+{
+    QTest::addColumn<ImportFormat>("format");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray overlong(MaxImportTextLength + 1, 'x');
+    const QString tooLong = QStringLiteral("the question is longer than 65536 characters");
+    const QString answerTooLong = QStringLiteral("an answer is longer than 65536 characters");
+
+    QTest::newRow("Aiken: a lower-case answer letter")
+        << ImportFormat::Aiken << QByteArray("Which?\nA) a\nB) b\nC) c\nD) d\nANSWER: b\n")
+        << "Which?" << 1 << QString();
+    QTest::newRow("Aiken: an overlong question")
+        << ImportFormat::Aiken << overlong + "?\nA) a\nB) b\nC) c\nD) d\nANSWER: A\n"
+        << QString() << 0 << tooLong;
+    QTest::newRow("Aiken: an overlong answer")
+        << ImportFormat::Aiken << "Which?\nA) a\nB) " + overlong + "\nC) c\nD) d\nANSWER: A\n"
+        << "Which?" << 0 << answerTooLong;
+    QTest::newRow("OpenTriviaQA: the question on the line after #Q")
+        << ImportFormat::OpenTriviaQa
+        << QByteArray("#Q\nWhich is the largest ocean?\n^ Pacific\nA Atlantic\nB Pacific\nC "
+                      "Indian\nD Arctic\n")
+        << "Which is the largest ocean?" << 1 << QString();
+    QTest::newRow("OpenTriviaQA: an overlong question")
+        << ImportFormat::OpenTriviaQa << "#Q " + overlong + "\n^ a\nA a\nB b\nC c\nD d\n"
+        << QString() << -1 << tooLong;
+    QTest::newRow("GIFT: {TRUE}") << ImportFormat::Gift << QByteArray("The sun is a star. {TRUE}")
+                                  << "The sun is a star." << -1 << "is a true-false question";
+    QTest::newRow("GIFT: true-false with feedback")
+        << ImportFormat::Gift << QByteArray("The sun is a star. {F#No, it is.#Yes.}")
+        << "The sun is a star." << -1 << "is a true-false question";
+    QTest::newRow("GIFT: a weight out of range")
+        << ImportFormat::Gift << QByteArray("Weighted? {=%1e86%right ~wrong ~b ~c}") << QString()
+        << -1 << "gives an answer the weight 1e86%, outside -100% to 100%";
+    QTest::newRow("GIFT: a weight of 1e10")
+        << ImportFormat::Gift << QByteArray("Weighted? {=%1e10%right ~wrong ~b ~c}") << QString()
+        << -1 << "gives an answer the weight 1e10%, outside -100% to 100%";
+    QTest::newRow("GIFT: a full weight and a negative one")
+        << ImportFormat::Gift << QByteArray("Weighted? {~%-50%wrong ~%100%right ~b ~c}")
+        << "Weighted?" << 1 << QString();
+    QTest::newRow("GIFT: stressed HTML")
+        << ImportFormat::Gift
+        << QByteArray("[html]Which is <i>not</i> a &quot;metal&quot;? {=Wood ~Iron ~Tin ~Lead}")
+        << "Which is NOT a \"metal\"?" << 0 << QString();
+    QTest::newRow("GIFT: markdown")
+        << ImportFormat::Gift
+        << QByteArray("[markdown]Which wind brings the **monsoon**? {=A ~B ~C ~D}")
+        << "Which wind brings the monsoon?" << 0 << QString();
+    QTest::newRow("GIFT: an overlong question")
+        << ImportFormat::Gift << overlong + " {=a ~b ~c ~d}" << QString() << -1 << tooLong;
+    QTest::newRow("GIFT: an overlong answer block")
+        << ImportFormat::Gift << "Which? {=a " + QByteArray(600000, '~') + "}" << QString() << -1
+        << "is longer than 524288 characters, more than a question and its answers can be";
+    QTest::newRow("CSV: an overlong field")
+        << ImportFormat::Csv << "question,A,B,C,D,answer\n" + overlong + ",a,b,c,d,A\n"
+        << QString() << -1 << tooLong;
+    QTest::newRow("CSV: an overlong field in many bytes")
+        << ImportFormat::Csv
+        << "question,A,B,C,D,answer\nWhich?,a," + QByteArray(300000, 'x') + ",c,d,A\n"
+        << "Which?" << -1 << answerTooLong;
+    QTest::newRow("Open Trivia: an overlong question") << ImportFormat::OpenTdb
+                                                       << "[{\"question\":\"" + overlong
+            + "\",\"correct_answer\":\"a\",\"incorrect_answers\":[\"b\",\"c\",\"d\"]}]"
+                                                       << QString() << -1 << tooLong;
+    QTest::newRow("Open Trivia: entities")
+        << ImportFormat::OpenTdb
+        << QByteArray("[{\"question\":\"Who wrote &quot;Les Mis&eacute;rables&quot;&#039;s "
+                      "text?\",\"correct_answer\":\"Hugo\",\"incorrect_answers\":[\"b\",\"c\","
+                      "\"d\"]}]")
+        << "Who wrote \"Les Misérables\"'s text?" << 0 << QString();
+    QTest::newRow("Moodle: an overlong question")
+        << ImportFormat::Moodle
+        << "<quiz><question type=\"multichoice\"><questiontext><text>" + overlong
+            + "</text></questiontext><answer fraction=\"100\"><text>a</text></answer></question>"
+              "</quiz>"
+        << QString() << 0 << tooLong;
+    QTest::newRow("Moodle: part marks")
+        << ImportFormat::Moodle
+        << QByteArray("<quiz><question type=\"multichoice\"><questiontext><text>Which?</text>"
+                      "</questiontext><answer fraction=\"33.3\"><text>a</text></answer>"
+                      "</question></quiz>")
+        << "Which?" << -1 << "gives part marks for an answer, where the game has one right answer";
+}
+
+void TestImport::items()
+{
+    QFETCH(ImportFormat, format);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, question);
+    QFETCH(int, right);
+    QFETCH(QString, problem);
+    const ImportFile file = parseImportFile(format, content);
+    QCOMPARE(file.error, QString());
+    QCOMPARE(file.items.size(), 1);
+    const ImportItem &item = file.items[0];
+    QCOMPARE(item.problem, problem);
+    if (!question.isNull()) QCOMPARE(item.question, question);
+    if (right >= 0) QCOMPARE(item.right, QList<int> { right });
+    // No overlong text is ever held.
+    QVERIFY(item.question.size() <= MaxImportTextLength);
+    for (const QString &choice : item.choices)
+        QVERIFY(choice.size() <= MaxImportTextLength);
+}
+
+void TestImport::htmlToPlainText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("references") << "&quot;A&quot; &amp; B&#39;s &eacute;t&#xE9; &apos;x&apos;"
+                                << QStringLiteral("\"A\" & B's été 'x'");
+    QTest::newRow("references that are not") << "AT&T; & &unknown; &#0; &#x110000; &#xD800; &amp"
+                                             << "AT&T; & &unknown; &#0; &#x110000; &#xD800; &amp";
+    QTest::newRow("tags and white space")
+        << "<p>One</p><p>Two<br/>three</p>\n  <span class=\"x\">four</span>"
+        << "One Two three four";
+    QTest::newRow("a less-than sign that opens no tag") << "1 < 2 and 3 <= 4"
+                                                        << "1 < 2 and 3 <= 4";
+    QTest::newRow("a tag never closed") << "a <b never closed"
+                                        << "a <b never closed";
+    QTest::newRow("comments") << "a<!-- hidden <b> -->b"
+                              << "ab";
+    QTest::newRow("stressed negations in capitals")
+        << "Which is <b>not</b> a fish? <em>Never</em> <strong>all <i>except</i> one</strong> "
+           "<u>isn't</u>"
+        << "Which is NOT a fish? NEVER all EXCEPT one ISN'T";
+    QTest::newRow("stress that is no negation") << "The symbol <b>Fe</b>, <i>nothing</i>"
+                                                << "The symbol Fe, NOTHING";
+    QTest::newRow("nested tags") << "<div><div><table><tr><td>x</td></tr></table></div></div>"
+                                 << "x";
+}
+
+void TestImport::htmlToPlainText()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(htmlToText(html), text);
+}
+
+void TestImport::markdownToPlainText_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("strong and emphasis") << "The **monsoon** and *trade* winds, __north__ _east_"
+                                         << "The monsoon and trade winds, north east";
+    QTest::newRow("stressed negations") << "Which is **not** red? _Never_ **all *except* one**"
+                                        << "Which is NOT red? NEVER all EXCEPT one";
+    QTest::newRow("markers that stress nothing") << "2 * 3 * 4, snake_case_name, a ** b, **open"
+                                                 << "2 * 3 * 4, snake_case_name, a ** b, **open";
+}
+
+void TestImport::markdownToPlainText()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    QCOMPARE(markdownToText(markdown), text);
+}
+
+// A file's encoding is decided for all of it; a file in two is refused, naming where.
+void TestImport::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9?\n") << QStringLiteral("Café?\n")
+                           << QString();
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "Caf\xC3\xA9?")
+                                         << QStringLiteral("Café?") << QString();
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9 \x93quoted\x94?")
+                                  << QStringLiteral("Café “quoted”?") << QString();
+    QTest::newRow("UTF-16 little-endian") << QByteArray("\xFF\xFE"
+                                                        "C\0\xE9\0?\0",
+        8) << QStringLiteral("Cé?") << QString();
+    QTest::newRow("UTF-16 big-endian")
+        << QByteArray("\xFE\xFF\0C\0\xE9\0?", 8) << QStringLiteral("Cé?") << QString();
+    // A mark further on is a character of the text, which the import then refuses to store.
+    QTest::newRow("a mark inside") << QByteArray("A\n\xEF\xBB\xBF"
+                                                 "B")
+                                   << QStringLiteral("A\n\uFEFFB") << QString();
+    QTest::newRow("UTF-8 with one Latin-1 byte")
+        << QByteArray("Qu\xC3\xA9?\nA) caf\xC3\xA9\nB) na\xEFve\n") << QString()
+        << "mixes encodings: line 1 is UTF-8, but line 3 has the byte 0xEF, which is not UTF-8; "
+           "save the file in one encoding";
+    QTest::newRow("Latin-1 first, UTF-8 later")
+        << QByteArray("na\xEFve\nQu\xC3\xA9?\n") << QString()
+        << "mixes encodings: line 2 is UTF-8, but line 1 has the byte 0xEF, which is not UTF-8; "
+           "save the file in one encoding";
+    QTest::newRow("UTF-8 by its mark, but not")
+        << QByteArray("\xEF\xBB\xBFOne\nTw\xF6\n") << QString()
+        << "is UTF-8 by its byte-order mark, but line 2 has the byte 0xF6, which is not UTF-8";
+    QTest::newRow("UTF-16 without a mark")
+        << QByteArray("Q\0u\0e\0s\0t\0i\0o\0n\0", 16) << QString()
+        << "looks like UTF-16 without a byte-order mark, which cannot be told apart from other "
+           "encodings; save it as UTF-8, or as UTF-16 with a byte-order mark";
+    QTest::newRow("UTF-16 cut in half a character")
+        << QByteArray("\xFF\xFE"
+                      "A\0B",
+               5)
+        << QString()
+        << "is UTF-16 by its byte-order mark, but ends in half a character (its length is an odd "
+           "number of bytes)";
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << QByteArray("\xFF\xFE"
+                      "A\0\n\0\x00\xD8"
+                      "B\0",
+               10)
+        << QString()
+        << "is UTF-16 by its byte-order mark, but line 2 holds half of a character, which is not "
+           "UTF-16";
+}
+
+void TestImport::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const ImportText decoded = decodeImportText(bytes);
+    QCOMPARE(decoded.error, error);
+    QCOMPARE(decoded.text, text);
+    // Every format decodes the same way, and refuses the same way.
+    if (!error.isEmpty()) {
+        QCOMPARE(parseImportFile(ImportFormat::Aiken, bytes).error, error);
+        QCOMPARE(parseImportFile(ImportFormat::Csv, bytes).error, error);
+    }
 }
 
 void TestImport::fileErrors()
@@ -330,7 +677,7 @@ void TestImport::fileErrors()
     QFETCH(ImportFormat, format);
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
-    const ImportFile file = parseImportFile(format, content, {});
+    const ImportFile file = parseImportFile(format, content);
     QCOMPARE(file.error, error);
     QVERIFY(file.items.isEmpty());
 }

@@ -1,7 +1,11 @@
 // Speed of the bank commands, timed as a user sees them, from start to exit:
 // - `quizora check` on fifteen category files of 32,767 records each, beside `wc -l` on the same
 //   files (the check should take at most twice as long);
-// - `quizora import` of 50,000 questions in each format into an empty category file.
+// - `quizora import` of 50,000 questions in each format into an empty category file (Moodle XML:
+//   under a second);
+// - `quizora import --dry-run` of hostile inputs (huge runs of "&", deeply nested HTML, fields of
+//   tens of megabytes), with time and peak memory: each must end within 10 s and 1 GB, or the
+//   benchmark exits 1.
 // Usage: bench_banktools PATH-TO-QUIZORA [RUNS]
 
 #include <QCoreApplication>
@@ -91,6 +95,10 @@ QByteArray importFile(const QString &format)
     QByteArray bytes;
     if (format == QLatin1String("csv")) bytes = "question,A,B,C,D,answer\r\n";
     if (format == QLatin1String("opentdb")) bytes = "{\"response_code\":0,\"results\":[\n";
+    if (format == QLatin1String("moodle"))
+        bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n  <question "
+                "type=\"category\">\n    <category><text>$course$/top/Bench</text></category>\n"
+                "  </question>\n";
     for (int i = 1; i <= ImportItems; ++i) {
         const QByteArray question = phrases.question(i);
         QList<QByteArray> answers;
@@ -114,6 +122,23 @@ QByteArray importFile(const QString &format)
             for (int a = 0; a < 4; ++a)
                 bytes += char('A' + a) + QByteArray(" ") + answers[a] + '\n';
             bytes += '\n';
+        } else if (format == QLatin1String("moodle")) {
+            bytes += "  <question type=\"multichoice\">\n    <name><text>Q" + QByteArray::number(i)
+                + "</text></name>\n    <questiontext format=\"html\">\n      <text><![CDATA[<p "
+                  "dir=\"ltr\">"
+                + question
+                + "</p>]]></text>\n    </questiontext>\n    <generalfeedback "
+                  "format=\"html\"><text></text></generalfeedback>\n    "
+                  "<defaultgrade>1.0000000</defaultgrade>\n    <penalty>0.3333333</penalty>\n    "
+                  "<hidden>0</hidden>\n    <single>true</single>\n    "
+                  "<shuffleanswers>true</shuffleanswers>\n    "
+                  "<answernumbering>abc</answernumbering>\n";
+            for (int a = 0; a < 4; ++a)
+                bytes += QByteArray("    <answer fraction=\"") + (a == right ? "100" : "0")
+                    + "\" format=\"html\">\n      <text><![CDATA[<p>" + answers[a]
+                    + "</p>]]></text>\n      <feedback format=\"html\"><text></text></feedback>\n"
+                      "    </answer>\n";
+            bytes += "  </question>\n";
         } else {
             answers.removeAt(right);
             bytes += QByteArray(i > 1 ? "," : "")
@@ -124,7 +149,67 @@ QByteArray importFile(const QString &format)
         }
     }
     if (format == QLatin1String("opentdb")) bytes += "]}\n";
+    if (format == QLatin1String("moodle")) bytes += "</quiz>\n";
     return bytes;
+}
+
+struct HostileInput
+{
+    const char *name;
+    const char *format;
+    QByteArray bytes;
+};
+
+// Inputs that once took minutes or gigabytes: each text far over what a category file holds, or
+// markup that a rich-text layout chokes on.
+QList<HostileInput> hostileInputs()
+{
+    const auto opentdb = [](const QByteArray &question) {
+        return "{\"response_code\":0,\"results\":[{\"type\":\"multiple\",\"question\":\"" + question
+            + "\",\"correct_answer\":\"a\",\"incorrect_answers\":[\"b\",\"c\",\"d\"]}]}\n";
+    };
+    const QByteArray shortHtml = QByteArray(40000, '&');
+    return {
+        { "1 MB of & in an Open Trivia question", "opentdb", opentdb(QByteArray(1000000, '&')) },
+        { "1 MB of & in a GIFT [html] question", "gift",
+            "[html]" + QByteArray(1000000, '&') + " {=a ~b ~c ~d}\n" },
+        { "40 KB of & in a GIFT [html] question", "gift",
+            "[html]" + shortHtml + " {=a ~b ~c ~d}\n" },
+        { "100 KB of nested div in Open Trivia", "opentdb",
+            opentdb(
+                QByteArray("<div>").repeated(20000) + "x" + QByteArray("</div>").repeated(20000)) },
+        { "60 KB of nested div in GIFT [html]", "gift",
+            "[html]" + QByteArray("<div>").repeated(6000) + "x"
+                + QByteArray("</div>").repeated(6000) + " {=a ~b ~c ~d}\n" },
+        { "300 KB of nested tables in Open Trivia", "opentdb",
+            opentdb(QByteArray("<table><tr><td>").repeated(20000)) },
+        { "40 MB CSV field", "csv",
+            "question,A,B,C,D,answer\n\"" + QByteArray(40000000, 'x') + "\",a,b,c,d,A\n" },
+        { "60 MB Aiken question", "aiken",
+            QByteArray(60000000, 'x') + "?\nA) a\nB) b\nC) c\nD) d\nANSWER: A\n" },
+        { "30 MB of ~ in a GIFT answer block", "gift",
+            "Q? {=a " + QByteArray(30000000, '~') + "}\n" },
+        { "60 MB Moodle XML question", "moodle",
+            "<quiz><question type=\"multichoice\"><questiontext format=\"html\"><text>"
+                + QByteArray(60000000, 'x')
+                + "</text></questiontext><answer fraction=\"100\"><text>a</text></answer>"
+                  "</question></quiz>\n" },
+    };
+}
+
+// Runs the program under /usr/bin/time; its seconds and peak resident memory in MB.
+std::pair<double, double> timedRun(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("/usr/bin/time"),
+        QStringList { QStringLiteral("-f"), QStringLiteral("TIME %e %M") } + QStringList(program)
+            + arguments);
+    if (!process.waitForFinished(600000)) return { -1, -1 };
+    const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
+    const QList<QByteArray> fields = lines.constLast().split(' ');
+    if (fields.size() != 3 || fields[0] != "TIME") return { -1, -1 };
+    return { fields[1].toDouble(), fields[2].toDouble() / 1024 };
 }
 
 // The median time of `runs` runs of the program, in milliseconds; -1 when it failed.
@@ -185,8 +270,9 @@ int main(int argc, char **argv)
         "quizora check:  %8.1f ms (median of %d), %.2f times wc -l\n", check, runs, check / wc);
 
     const QString target = dir.filePath(QStringLiteral("import"));
-    for (const QString &format : { QStringLiteral("csv"), QStringLiteral("aiken"),
-             QStringLiteral("gift"), QStringLiteral("otqa"), QStringLiteral("opentdb") }) {
+    for (const QString &format :
+        { QStringLiteral("csv"), QStringLiteral("aiken"), QStringLiteral("gift"),
+            QStringLiteral("otqa"), QStringLiteral("opentdb"), QStringLiteral("moodle") }) {
         const QString input = dir.filePath(QStringLiteral("items.") + format);
         writeFile(input, importFile(format));
         const double import = medianRun(quizora,
@@ -198,6 +284,24 @@ int main(int argc, char **argv)
             });
         std::printf("quizora import %-7s %d items: %8.1f ms, %.0f items a second\n",
             qPrintable(format), ImportItems, import, ImportItems / (import / 1000));
+        QFile::remove(input);
     }
-    return 0;
+
+    bool withinBounds = true;
+    const QString emptyBank = dir.filePath(QStringLiteral("empty"));
+    QDir().mkpath(emptyBank);
+    for (const HostileInput &hostile : hostileInputs()) {
+        const QString input = dir.filePath(QStringLiteral("hostile"));
+        writeFile(input, hostile.bytes);
+        const auto [seconds, megabytes] = timedRun(quizora,
+            { QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--to"),
+                QStringLiteral("1"), QStringLiteral("--bank"), emptyBank,
+                QStringLiteral("--format"), QLatin1String(hostile.format), input });
+        const bool within = seconds >= 0 && seconds < 10 && megabytes < 1024;
+        withinBounds = withinBounds && within;
+        std::printf("%-40s %6.1f MB input: %7.2f s, %7.1f MB peak%s\n", hostile.name,
+            hostile.bytes.size() / 1e6, seconds, megabytes, within ? "" : "  OVER BOUNDS");
+        QFile::remove(input);
+    }
+    return withinBounds ? 0 : 1;
 }

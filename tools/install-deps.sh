@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     qt6-qpa-plugins libqt6svg6 libqt6multimedia6
-    libcsv-dev
+    libcsv-dev libxml2-dev
     libbenchmark-dev
     desktop-file-utils appstream groff-base dpkg-dev file
     fonts-liberation fonts-blankenburg

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextDocumentFragment>
 
 #include <cstdio>
 #include <optional>
@@ -36,7 +35,8 @@ namespace {
 
     constexpr CommandSummary Commands[] = {
         { "check", "Checks the category files as the game reads them." },
-        { "import", "Appends questions from Aiken, GIFT, OpenTDB, OpenTriviaQA or CSV." },
+        { "import",
+            "Appends questions from Aiken, GIFT, Moodle XML, OpenTDB, OpenTriviaQA or CSV." },
         { "export", "Writes a category file as CSV, Aiken or GIFT." },
     };
 
@@ -184,16 +184,12 @@ namespace {
         return summary.errors > 0 ? ExitProblems : ExitOk;
     }
 
-    QString htmlToText(const QString &html)
-    {
-        return QTextDocumentFragment::fromHtml(html).toPlainText();
-    }
-
     int runImport(const QStringList &arguments, QIODevice &out, QIODevice &err)
     {
         CommandLine line(QStringLiteral("import"),
             QStringLiteral(
-                "quizora import --to N [--format F] [--dry-run] [--bank FOLDER] FILE..."),
+                "quizora import --to N [--format F] [--keep-order|--shuffle] [--dry-run] "
+                "[--bank FOLDER] FILE..."),
             QStringLiteral(
                 "Appends the multiple-choice questions of the files to category file N, in one "
                 "write that either adds them all or leaves the file as it was. Each question "
@@ -207,29 +203,43 @@ namespace {
                 "ordinary text, 130 in capitals), an answer on the one line of its box (about "
                 "30 characters, 15 wide capitals). A text with a comma is stored as one "
                 "double-quoted line, which the game reads whole; straight double quotes in such "
-                "a text, or at the start of a text, become typographic ones.\n\n"
+                "a text, or at the start of a text, become typographic ones. A question gets a "
+                "\"?\" at its end unless it ends with one, a full stop, a colon or an "
+                "exclamation mark. HTML and markdown become plain text; a negation they stress "
+                "(not, never, except...) is written in capitals.\n\n"
                 "Formats: aiken (a question, choices \"A) ...\" or \"A. ...\", then "
                 "\"ANSWER: X\"), gift (multiple-choice items {=right ~wrong ~wrong ~wrong}; "
-                "titles, comments and feedback are dropped), opentdb (an Open Trivia Database "
-                "response or its results; the four answers are put in a random order), otqa "
-                "(OpenTriviaQA: #Q question, ^ right answer, choices A to D), csv (a first row "
-                "question,A,B,C,D,answer, the answer as A to D or 1 to 4; UTF-8, or "
-                "Windows-1252). Without --format the format is told from the file's extension "
-                "and content.")
+                "titles, categories, comments and feedback are dropped), moodle (Moodle XML: "
+                "multiple-choice questions with one right answer; categories are passed over), "
+                "opentdb (an Open Trivia Database response or its results, in any of its "
+                "encodings), otqa (OpenTriviaQA: #Q question, ^ right answer, choices A to D), "
+                "csv (a first row naming the columns question, A, B, C, D and answer, separated "
+                "by commas, semicolons or tabs; the answer as A to D or 1 to 4). Without "
+                "--format the format is told from the file's extension and content. A file is "
+                "read as UTF-8, as UTF-16 with a byte-order mark, or as Windows-1252, decided "
+                "for the whole file; one that mixes encodings is refused.\n\n"
+                "Answer order: GIFT, Moodle XML (unless it keeps its order, shuffleanswers 0) "
+                "and Open Trivia Database answers are shuffled, as their order means nothing, "
+                "except that four numbers are put in ascending order; Aiken, OpenTriviaQA and "
+                "CSV answers keep their order.")
                 + ExitStatuses.arg(QStringLiteral("all imported"), QStringLiteral("some skipped"),
                     QStringLiteral("nothing imported (a file could not be read, the arguments are "
                                    "wrong, or the write failed and left the file as it was)")));
         const QCommandLineOption to(QStringLiteral("to"),
             QStringLiteral("The category file to append to, 1 to 15."), QStringLiteral("N"));
         const QCommandLineOption format(QStringLiteral("format"),
-            QStringLiteral("The format of the files: aiken, gift, opentdb, otqa or csv."),
+            QStringLiteral("The format of the files: aiken, gift, moodle, opentdb, otqa or csv."),
             QStringLiteral("F"));
+        const QCommandLineOption keepOrder(QStringLiteral("keep-order"),
+            QStringLiteral("Keeps the answers of every file in the order they stand."));
+        const QCommandLineOption shuffle(
+            QStringLiteral("shuffle"), QStringLiteral("Shuffles the answers of every file."));
         const QCommandLineOption dryRun(QStringLiteral("dry-run"),
             QStringLiteral("Writes nothing; reports what would be imported and skipped."));
         QCommandLineOption seed(QStringLiteral("seed"),
             QStringLiteral("Seeds the random order of answers given apart."), QStringLiteral("S"));
         seed.setFlags(QCommandLineOption::HiddenFromHelp);
-        line.parser.addOptions({ to, format, dryRun, seed });
+        line.parser.addOptions({ to, format, keepOrder, shuffle, dryRun, seed });
         line.parser.addPositionalArgument(QStringLiteral("FILE"),
             QStringLiteral("The files to import."), QStringLiteral("FILE..."));
         if (const auto done = line.parse(arguments, out, err)) return *done;
@@ -243,10 +253,12 @@ namespace {
             if (!givenFormat)
                 return line.fail(err,
                     QStringLiteral(
-                        "unknown format \"%1\"; the formats are aiken, gift, opentdb, otqa "
-                        "and csv")
+                        "unknown format \"%1\"; the formats are aiken, gift, moodle, opentdb, "
+                        "otqa and csv")
                         .arg(line.parser.value(format)));
         }
+        if (line.parser.isSet(keepOrder) && line.parser.isSet(shuffle))
+            return line.fail(err, QStringLiteral("--keep-order and --shuffle exclude each other"));
         const QStringList names = line.parser.positionalArguments();
         if (names.isEmpty()) return line.fail(err, QStringLiteral("no file to import"));
         const auto files = line.files();
@@ -267,7 +279,7 @@ namespace {
                 return line.fail(err,
                     QStringLiteral("cannot tell the format of %1; name it with --format")
                         .arg(name));
-            parsed.append(parseImportFile(*fileFormat, bytes, htmlToText));
+            parsed.append(parseImportFile(*fileFormat, bytes));
             if (!parsed.constLast().error.isEmpty())
                 return line.fail(err, name + QLatin1Char(' ') + parsed.constLast().error);
         }
@@ -278,6 +290,8 @@ namespace {
         BankImport import(
             *files, *category, [&fit](const QuestionTexts &texts) { return fit.misfit(texts); },
             seeded ? seedValue : std::random_device()());
+        if (line.parser.isSet(keepOrder)) import.setAnswerOrder(AnswerOrder::Keep);
+        if (line.parser.isSet(shuffle)) import.setAnswerOrder(AnswerOrder::Shuffle);
         QString error;
         if (!import.readBank(&error)) return line.fail(err, error);
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -305,8 +319,9 @@ namespace {
             QStringLiteral("quizora export --format csv|aiken|gift [-o FILE] [--bank FOLDER] N"),
             QStringLiteral(
                 "Writes the records of category file N that the game reads whole in the format, in "
-                "UTF-8, to standard output or to FILE. Importing what it writes into an empty "
-                "category file gives back the same records. A record the game does not read as it "
+                "UTF-8, to standard output or to FILE. Importing what it writes with --keep-order "
+                "into an empty category file gives back the same records. A record the game does "
+                "not read as it "
                 "stands is left out, with a line FILE:LINE: record N: not exported: reason on "
                 "standard error.")
                 + ExitStatuses.arg(QStringLiteral("every record exported"),

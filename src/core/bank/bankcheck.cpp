@@ -1,5 +1,7 @@
 #include "core/bank/bankcheck.h"
 
+#include "core/bank/cp1252.h"
+#include "core/bank/formats/importformats.h"
 #include "core/bank/questionindex.h"
 
 #include <QFileInfo>
@@ -37,12 +39,30 @@ namespace {
         void problem(const BankProblem &problem) override { problems.push_back(problem); }
         void record(const ScannedRecord &record) override
         {
+            warnOfEncodedTexts(record);
             const QByteArrayView question = record.texts[0];
             // A question without a letter or digit is the same as no other.
             if (const quint64 hash = questionHash(question))
                 scanned->push_back({ hash, question.data() - scanning,
                     quint32(std::min<qsizetype>(question.size(), UINT32_MAX)) });
         }
+        // Texts that an import stored still URL-encoded or in base64, as older imports of Open
+        // Trivia Database downloads did.
+        void warnOfEncodedTexts(const ScannedRecord &record)
+        {
+            for (int i = 0; i < 5; ++i) {
+                const QByteArrayView text = record.texts[i];
+                // Most texts have spaces, which neither encoding leaves.
+                if (text.contains(' ') && !text.contains("%20")) continue;
+                const QString look = encodedLook(fromCp1252(text));
+                if (!look.isEmpty())
+                    problems.push_back({ record.lines[i], record.number, Severity::Warning, false,
+                        QStringLiteral("%1 looks %2: it may have been imported without being "
+                                       "decoded")
+                            .arg(textName(i), look) });
+            }
+        }
+
         const ScannedQuestion &scannedQuestion(size_t k) const
         {
             return (*scanned)[firstQuestion + k];

@@ -6,8 +6,10 @@
 #include "core/bank/questioncheck.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 namespace quizora {
 
@@ -98,6 +100,67 @@ namespace {
         return plain.replace(QLatin1Char('\r'), QStringLiteral(": "));
     }
 
+    // The choices as numbers, when all four are plain numbers; nothing otherwise.
+    std::optional<std::array<double, 4>> numbers(const QuestionTexts &texts)
+    {
+        std::array<double, 4> values {};
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            values[i] = QLocale::c().toDouble(texts[i + 1].trimmed(), &ok);
+            if (!ok) return std::nullopt;
+        }
+        return values;
+    }
+
+    // Puts the choices (texts 1 to 4) in `order`, returning where the right one went.
+    int reorder(QuestionTexts &texts, const std::array<int, 4> &order, int right)
+    {
+        const QuestionTexts before = texts;
+        for (int i = 0; i < 4; ++i)
+            texts[i + 1] = before[order[i] + 1];
+        return int(std::find(order.begin(), order.end(), right) - order.begin());
+    }
+
+    bool endsASentence(const QString &question)
+    {
+        const QString trimmed = question.trimmed();
+        return trimmed.endsWith(u'.') || trimmed.endsWith(u':') || trimmed.endsWith(u'!');
+    }
+
+    // ' ("What is the chemical…")' for a skip line, or nothing for an item without a question.
+    QString questionStart(const QString &question)
+    {
+        constexpr qsizetype Shown = 20;
+        if (question.isEmpty()) return {};
+        QString start = question.left(Shown);
+        if (start.back().isHighSurrogate()) start.chop(1);
+        if (question.size() > start.size()) start = start.trimmed() + QChar(0x2026);
+        return QStringLiteral(" (\"%1\")").arg(start);
+    }
+
+    // The record as the category file will hold it, and the first error that the bank's check
+    // would find in it: what the import writes must read back whole.
+    QString readBackError(const QuestionFiles::NewRecord &record)
+    {
+        class FirstError : public CategoryScanVisitor
+        {
+        public:
+            void problem(const BankProblem &problem) override
+            {
+                if (problem.severity == Severity::Error && error.isEmpty()) error = problem.reason;
+            }
+            void record(const ScannedRecord &) override { }
+            QString error;
+        };
+        QByteArray bytes = "*\r\n";
+        for (const QString &text : record.texts)
+            bytes += toCp1252(text).value_or(QByteArray()) + "\r\n";
+        bytes += record.key.toLatin1() + "\r\n";
+        FirstError visitor;
+        scanCategoryFile(bytes, visitor);
+        return visitor.error;
+    }
+
 } // namespace
 
 BankImport::BankImport(const QuestionFiles &files, int category, FitCheck fitCheck, quint32 seed)
@@ -167,16 +230,23 @@ QString BankImport::prepare(
     QuestionTexts texts { item.question, item.choices[0], item.choices[1], item.choices[2],
         item.choices[3] };
     int right = item.right[0];
-    if (item.rightApart) {
-        // The right answer would always be A; any order of the four is as good as another.
-        // Fisher and Yates's shuffle, spelt out so that a seed gives the same order everywhere.
+    const bool reordered
+        = m_order == AnswerOrder::Shuffle || (m_order == AnswerOrder::Automatic && item.rightApart);
+    if (reordered) {
         std::array<int, 4> order { 0, 1, 2, 3 };
-        for (int i = 3; i > 0; --i)
-            std::swap(order[i], order[m_random() % (i + 1)]);
-        for (int i = 0; i < 4; ++i)
-            texts[i + 1] = item.choices[order[i]];
-        right = int(std::find(order.begin(), order.end(), right) - order.begin());
+        if (const auto values = numbers(texts)) {
+            // Numbers read best in ascending order, wherever that puts the right one.
+            std::stable_sort(order.begin(), order.end(),
+                [&](int a, int b) { return (*values)[a] < (*values)[b]; });
+        } else {
+            // Fisher and Yates's shuffle, spelt out so that a seed gives the same order
+            // everywhere.
+            for (int i = 3; i > 0; --i)
+                std::swap(order[i], order[m_random() % (i + 1)]);
+        }
+        right = reorder(texts, order, right);
     }
+    const bool sentence = endsASentence(texts[0]);
 
     for (int i = 0; i < 5; ++i) {
         if (const qsizetype at = controlCharacter(texts[i]); at >= 0)
@@ -192,6 +262,9 @@ QString BankImport::prepare(
         if (text.contains(CommaStandIn)) text.replace(CommaStandIn, u',');
     }
     if (!refusal.isEmpty()) return plainRefusal(refusal, texts);
+    // A question that ends as a sentence or an instruction does ("Choose the largest planet.")
+    // reads wrongly with a question mark after it.
+    if (sentence && texts[0].endsWith(u'?')) texts[0].chop(1);
 
     if (m_fitCheck) {
         const QString misfit = m_fitCheck(texts);
@@ -216,13 +289,18 @@ QString BankImport::prepare(
             .arg(categoryFileName(m_files, m_category))
             .arg(MaxRecordsPerFile);
 
+    QuestionFiles::NewRecord stored;
+    for (int i = 0; i < 5; ++i)
+        stored.texts[i]
+            = texts[i].contains(u',') ? QLatin1Char('"') + texts[i] + QLatin1Char('"') : texts[i];
+    stored.key = key;
+    if (const QString error = readBackError(stored); !error.isEmpty())
+        return QStringLiteral("would not read back as it stands: %1").arg(error);
+
     m_importedQuestions.append(question);
     m_questions.add(hash, quint32(m_known.size()), m_importedQuestions.constLast());
     m_known.push_back({ m_importedQuestions.constLast(), fileName, item.line, 0 });
-    for (int i = 0; i < 5; ++i)
-        record.texts[i]
-            = texts[i].contains(u',') ? QLatin1Char('"') + texts[i] + QLatin1Char('"') : texts[i];
-    record.key = key;
+    record = std::move(stored);
     return {};
 }
 
@@ -234,9 +312,14 @@ void BankImport::addItems(const QString &fileName, const QList<ImportItem> &item
         const QString reason = prepare(fileName, item, record);
         if (reason.isEmpty())
             m_records.append(record);
-        else
+        else if (item.line > 0 || item.number == 0)
             m_skipLines.append(
                 QStringLiteral("%1:%2: skipped: %3").arg(fileName).arg(item.line).arg(reason));
+        else
+            m_skipLines.append(QStringLiteral("%1: item %2%3: skipped: %4")
+                                   .arg(fileName)
+                                   .arg(item.number)
+                                   .arg(questionStart(item.question), reason));
     }
 }
 

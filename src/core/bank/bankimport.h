@@ -14,6 +14,11 @@
 
 namespace quizora {
 
+// How the answers of an imported question are ordered. Automatic shuffles those whose order
+// means nothing in their format (ImportItem::rightApart), putting four numbers in ascending
+// order instead, and keeps the rest as the author placed them.
+enum class AnswerOrder { Automatic, Keep, Shuffle };
+
 // Why the texts of a question would not show whole in the game (naming the first text that
 // would not), or the empty text when they all would.
 using FitCheck = std::function<QString(const QuestionTexts &texts)>;
@@ -28,6 +33,8 @@ class BankImport
 public:
     BankImport(const QuestionFiles &files, int category, FitCheck fitCheck, quint32 seed);
 
+    void setAnswerOrder(AnswerOrder order) { m_order = order; }
+
     // Reads the questions already in the bank, so that none is imported twice; false, with the
     // reason in `error`, when a category file is there but cannot be read.
     bool readBank(QString *error);
@@ -35,7 +42,9 @@ public:
     // Takes the items of one imported file, named `fileName` in the skip lines.
     void addItems(const QString &fileName, const QList<ImportItem> &items);
 
-    // "FILE:LINE: skipped: reason", one for each item skipped, in the order of the items.
+    // "FILE:LINE: skipped: reason", one for each item skipped, in the order of the items; an
+    // item without a line is named by its number and the start of its question:
+    // "FILE: item 7 ("What is the chemical…"): skipped: reason".
     const QStringList &skipLines() const { return m_skipLines; }
     const QList<QuestionFiles::NewRecord> &records() const { return m_records; }
 
@@ -68,6 +77,7 @@ private:
     int m_category;
     FitCheck m_fitCheck;
     std::mt19937 m_random;
+    AnswerOrder m_order = AnswerOrder::Automatic;
     QuestionIndex m_questions;
     qint64 m_recordsInFile = 0;
     QStringList m_skipLines;

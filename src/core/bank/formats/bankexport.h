@@ -25,7 +25,8 @@ struct CategoryExport
 };
 
 // Writes the records of category file n that the game reads whole in `format`, in file order,
-// so that importing the text into an empty category file gives back the same records. CSV keeps
+// so that importing the text into an empty category file, keeping the order of the answers,
+// gives back the same records. CSV keeps
 // the spaces around a text, which the game does not show; Aiken and GIFT cannot.
 CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat format);
 

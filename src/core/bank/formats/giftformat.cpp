@@ -1,6 +1,9 @@
 #include "core/bank/formats/importformats.h"
 #include "core/bank/formats/importtext.h"
 
+#include <utility>
+
+#include <cmath>
 #include <vector>
 
 namespace quizora {
@@ -84,20 +87,50 @@ namespace {
         std::vector<bool> m_escaped;
     };
 
-    // Takes a "[html]"-style format tag off the front of a text; true when it was "[html]".
-    bool takeFormatTag(QString &text)
+    // The longest item read: room for a question, its answers and their feedback. A longer
+    // one is not a question the game could ask, and is passed over unread.
+    constexpr qsizetype MaxItemLength = 8 * MaxImportTextLength;
+
+    enum class TextFormat { Plain, Html, Markdown };
+
+    // Takes a "[html]"-style format tag off the front of a text.
+    TextFormat takeFormatTag(QString &text)
     {
-        for (const QLatin1String tag : { QLatin1String("[html]"), QLatin1String("[moodle]"),
-                 QLatin1String("[plain]"), QLatin1String("[markdown]") }) {
+        const std::pair<QLatin1String, TextFormat> tags[] = {
+            { QLatin1String("[html]"), TextFormat::Html },
+            { QLatin1String("[moodle]"), TextFormat::Plain },
+            { QLatin1String("[plain]"), TextFormat::Plain },
+            { QLatin1String("[markdown]"), TextFormat::Markdown },
+        };
+        for (const auto &[tag, format] : tags) {
             if (text.startsWith(tag, Qt::CaseInsensitive)) {
                 text = text.sliced(tag.size()).trimmed();
-                return tag == QLatin1String("[html]");
+                return format;
             }
         }
-        return false;
+        return TextFormat::Plain;
     }
 
-    void readItem(const GiftText &gift, ImportItem &item, const HtmlToText &htmlToText)
+    QString formatted(const QString &text, TextFormat format)
+    {
+        if (format == TextFormat::Html) return htmlToText(text);
+        if (format == TextFormat::Markdown) return markdownToText(text);
+        return text;
+    }
+
+    // The kind of item a brace block holds when it is not a multiple-choice question.
+    QString trueFalse(QStringView block)
+    {
+        const qsizetype feedback = block.indexOf(u'#');
+        const QStringView answer = (feedback < 0 ? block : block.first(feedback)).trimmed();
+        for (const char16_t *word : { u"T", u"F", u"TRUE", u"FALSE" }) {
+            if (answer.compare(QStringView(word), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("is a true-false question");
+        }
+        return {};
+    }
+
+    void readItem(const GiftText &gift, ImportItem &item)
     {
         qsizetype pos = 0;
         while (pos < gift.size() && gift.isSpace(pos))
@@ -121,22 +154,24 @@ namespace {
             item.problem = QStringLiteral("its answers are not closed with \"}\"");
             return;
         }
+        if (open - pos > MaxImportTextLength) {
+            item.problem = overlongText(QLatin1String("the question"));
+            return;
+        }
         item.question = gift.plain(pos, open);
-        const bool html = takeFormatTag(item.question);
+        const TextFormat format = takeFormatTag(item.question);
         if (!gift.plain(close + 1, gift.size()).isEmpty()) {
             item.problem = QStringLiteral("is a missing-word question (text follows its answers)");
             return;
         }
 
         const QString block = gift.plain(open + 1, close);
-        const QString upper = block.toUpper();
         if (block.isEmpty()) {
             item.problem = QStringLiteral("is an essay question");
             return;
         }
-        if (upper == QLatin1String("T") || upper == QLatin1String("F")
-            || upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
-            item.problem = QStringLiteral("is a true-false question");
+        if (const QString kind = trueFalse(block); !kind.isEmpty()) {
+            item.problem = kind;
             return;
         }
         qsizetype first = open + 1;
@@ -166,16 +201,28 @@ namespace {
             qsizetype textStart = start + 1;
             while (textStart < textEnd && gift.isSpace(textStart))
                 ++textStart;
-            int weight = marked ? 100 : 0;
+            double weight = marked ? 100 : 0;
             if (textStart < textEnd && gift.isSyntax(textStart, u'%')) {
                 const qsizetype percent = gift.find(u"%", textStart + 1, textEnd);
                 bool ok = false;
-                const double value
-                    = percent > 0 ? gift.plain(textStart + 1, percent).toDouble(&ok) : 0;
+                const QString written = percent > 0 && percent - textStart < 32
+                    ? gift.plain(textStart + 1, percent)
+                    : QString();
+                const double value = written.toDouble(&ok);
+                if (ok && !(std::isfinite(value) && value >= -100 && value <= 100)) {
+                    item.problem
+                        = QStringLiteral("gives an answer the weight %1%, outside -100% to 100%")
+                              .arg(written);
+                    return;
+                }
                 if (ok) {
-                    weight = int(value);
+                    weight = value;
                     textStart = percent + 1;
                 }
+            }
+            if (textEnd - textStart > MaxImportTextLength) {
+                item.problem = overlongText(QLatin1String("an answer"));
+                return;
             }
             QString text = gift.plain(textStart, textEnd);
             if (weight > 0 && weight < 100) {
@@ -184,7 +231,7 @@ namespace {
                                      "right answer");
                 return;
             }
-            if (html) text = decodeHtmlText(text, htmlToText);
+            text = formatted(text, format);
             if (weight == 100) item.right.append(int(item.choices.size()));
             anyWrong = anyWrong || !marked;
             item.choices.append(text);
@@ -195,24 +242,32 @@ namespace {
                                  : QStringLiteral("is a short-answer question");
             return;
         }
-        if (html) item.question = decodeHtmlText(item.question, htmlToText);
+        item.question = formatted(item.question, format);
+        item.rightApart = true;
     }
 
 } // namespace
 
-ImportFile parseGift(const QString &text, const HtmlToText &htmlToText)
+ImportFile parseGift(QStringView text)
 {
     ImportFile file;
     QString itemText;
     qint64 itemLine = 0;
+    bool overlong = false;
     const auto finish = [&] {
         if (itemLine == 0) return;
         ImportItem item;
         item.line = itemLine;
-        readItem(GiftText(itemText), item, htmlToText);
+        if (overlong)
+            item.problem = QStringLiteral("is longer than %1 characters, more than a question "
+                                          "and its answers can be")
+                               .arg(MaxItemLength);
+        else
+            readItem(GiftText(itemText), item);
         file.items.append(item);
         itemText.clear();
         itemLine = 0;
+        overlong = false;
     };
     qint64 number = 0;
     for (const QStringView line : TextLines(text)) {
@@ -224,6 +279,11 @@ ImportFile parseGift(const QString &text, const HtmlToText &htmlToText)
             continue;
         }
         if (itemLine == 0) itemLine = number;
+        overlong = overlong || itemText.size() + line.size() >= MaxItemLength;
+        if (overlong) {
+            itemText.clear();
+            continue;
+        }
         itemText += line;
         itemText += QLatin1Char('\n');
     }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace quizora {
 
 namespace {
@@ -22,7 +24,11 @@ namespace {
         { ImportFormat::OpenTdb, "opentdb" },
         { ImportFormat::OpenTriviaQa, "otqa" },
         { ImportFormat::Csv, "csv" },
+        { ImportFormat::Moodle, "moodle" },
     };
+
+    constexpr QLatin1String Question("the question");
+    constexpr QLatin1String AnAnswer("an answer");
 
     // "A) text" or "A. text": the letter's index and the text, or -1.
     int choiceLetter(QStringView line, QStringView *text)
@@ -62,16 +68,208 @@ std::optional<ImportFormat> importFormatNamed(const QString &name)
     return std::nullopt;
 }
 
+namespace {
+
+    bool isAsciiAlnum(QChar c)
+    {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    }
+
+    qint64 lineAtByte(QByteArrayView bytes, qsizetype offset)
+    {
+        return bytes.first(offset).count('\n') + 1;
+    }
+
+    QString byteName(char c)
+    {
+        return QStringLiteral("0x")
+            + QString::number(uchar(c), 16).toUpper().rightJustified(2, u'0');
+    }
+
+    // The length of the well-formed UTF-8 sequence at bytes[at]: 1 for ASCII, 0 when none.
+    qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at)
+    {
+        const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+        const uchar lead = byte(at);
+        if (lead < 0x80) return 1;
+        const auto follows = [&](qsizetype i, uchar low = 0x80, uchar high = 0xBF) {
+            return byte(i) >= low && byte(i) <= high;
+        };
+        if (lead >= 0xC2 && lead <= 0xDF) return follows(at + 1) ? 2 : 0;
+        if (lead >= 0xE0 && lead <= 0xEF)
+            return follows(at + 1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF)
+                    && follows(at + 2)
+                ? 3
+                : 0;
+        if (lead >= 0xF0 && lead <= 0xF4)
+            return follows(at + 1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF)
+                    && follows(at + 2) && follows(at + 3)
+                ? 4
+                : 0;
+        return 0;
+    }
+
+} // namespace
+
+FileEncoding fileEncoding(QByteArrayView bytes)
+{
+    FileEncoding found;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        found.encoding = bytes[0] == '\xFF' ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+        found.bom = 2;
+        if (bytes.size() % 2 != 0)
+            found.error = QStringLiteral("is UTF-16 by its byte-order mark, but ends in half "
+                                         "a character (its length is an odd number of bytes)");
+        return found;
+    }
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    found.bom = utf8Mark ? 3 : 0;
+    // UTF-16 without a mark shows as NUL bytes between ASCII letters.
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 4096));
+    if (head.size() >= 4 && head.count('\0') * 4 >= head.size())
+        return { TextEncoding::Utf8, 0,
+            QStringLiteral("looks like UTF-16 without a byte-order mark, which cannot be told "
+                           "apart from other encodings; save it as UTF-8, or as UTF-16 with a "
+                           "byte-order mark") };
+    qsizetype firstBad = -1;
+    qsizetype firstWide = -1; // the first sequence of two or more bytes
+    for (qsizetype i = found.bom; i < bytes.size();) {
+        if (uchar(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = utf8SequenceAt(bytes, i);
+        if (length == 0) {
+            if (firstBad < 0) firstBad = i;
+            if (firstWide >= 0) break;
+            ++i;
+            continue;
+        }
+        if (firstWide < 0) firstWide = i;
+        if (firstBad >= 0) break;
+        i += length;
+    }
+    if (firstBad < 0) return found;
+    const QString bad = QStringLiteral("line %1 has the byte %2, which is not UTF-8")
+                            .arg(lineAtByte(bytes, firstBad))
+                            .arg(byteName(bytes[firstBad]));
+    if (utf8Mark)
+        found.error = QStringLiteral("is UTF-8 by its byte-order mark, but %1").arg(bad);
+    else if (firstWide >= 0)
+        found.error = QStringLiteral("mixes encodings: line %1 is UTF-8, but %2; save the "
+                                     "file in one encoding")
+                          .arg(lineAtByte(bytes, firstWide))
+                          .arg(bad);
+    else
+        found.encoding = TextEncoding::Cp1252;
+    return found;
+}
+
+namespace {
+
+    ImportText decodeWith(QByteArrayView bytes, const FileEncoding &encoding)
+    {
+        ImportText result;
+        result.error = encoding.error;
+        if (!result.error.isEmpty()) return result;
+        bytes = bytes.sliced(encoding.bom);
+        switch (encoding.encoding) {
+        case TextEncoding::Utf8:
+            result.text = QString::fromUtf8(bytes);
+            break;
+        case TextEncoding::Cp1252:
+            result.text = fromCp1252(bytes);
+            break;
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be: {
+            QStringDecoder decoder(encoding.encoding == TextEncoding::Utf16Le
+                    ? QStringDecoder::Utf16LE
+                    : QStringDecoder::Utf16BE,
+                QStringDecoder::Flag::Stateless);
+            result.text = decoder.decode(bytes);
+            // A lone half of a surrogate pair is no character.
+            const QString &text = result.text;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size()
+                    && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate()) {
+                    result.error = QStringLiteral("is UTF-16 by its byte-order mark, but line %1 "
+                                                  "holds half of a character, which is not UTF-16")
+                                       .arg(QStringView(text).first(i).count(u'\n') + 1);
+                    result.text.clear();
+                    return result;
+                }
+            }
+            break;
+        }
+        }
+        return result;
+    }
+
+} // namespace
+
+ImportText decodeImportText(QByteArrayView bytes)
+{
+    return decodeWith(bytes, fileEncoding(bytes));
+}
+
+QString encodedLook(QStringView text)
+{
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    };
+    const bool spaced = text.contains(u' ');
+    if (text.contains(u"%20")) return QStringLiteral("URL-encoded");
+    if (!spaced) {
+        for (qsizetype i = 0; i + 2 < text.size(); ++i) {
+            if (text[i] == u'%' && isHex(text[i + 1]) && isHex(text[i + 2]))
+                return QStringLiteral("URL-encoded");
+        }
+        if (text.count(u'+') >= 2 && text.size() > 12) return QStringLiteral("URL-encoded");
+    }
+    // Base64 of a text: one word of its alphabet, in groups of four, that decodes to text.
+    if (spaced || text.size() < 8 || text.size() % 4 != 0) return {};
+    QByteArray ascii;
+    ascii.reserve(text.size());
+    for (const QChar c : text) {
+        if (!(isAsciiAlnum(c) || c == u'+' || c == u'/' || c == u'=')) return {};
+        ascii += char(c.unicode());
+    }
+    const auto decoded
+        = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString plain = utf8.decode(*decoded);
+    if (utf8.hasError()) return {};
+    bool letter = false;
+    for (const QChar c : plain) {
+        if (c.category() == QChar::Other_Control) return {};
+        letter = letter || c.isLetter();
+    }
+    return letter ? QStringLiteral("base64") : QString();
+}
 std::optional<ImportFormat> detectImportFormat(const QString &fileName, QByteArrayView content)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("json")) return ImportFormat::OpenTdb;
+    if (suffix == QLatin1String("xml")) return ImportFormat::Moodle;
     if (const auto named = importFormatNamed(suffix)) return named;
 
-    const QString text
-        = decodeImportText(content.first(std::min<qsizetype>(content.size(), 65536)));
+    // The start is enough to tell, and a character cut in two there does not matter.
+    const QByteArrayView head = content.first(std::min<qsizetype>(content.size(), 65536));
+    const FileEncoding encoding = fileEncoding(head);
+    const bool utf16
+        = encoding.encoding == TextEncoding::Utf16Le || encoding.encoding == TextEncoding::Utf16Be;
+    const QString text = utf16
+        ? decodeWith(head.first(head.size() & ~qsizetype(1)), { encoding.encoding, 2, {} }).text
+        : QString::fromUtf8(head.sliced(encoding.bom));
     const QStringView start = QStringView(text).trimmed();
     if (start.startsWith(u'{') || start.startsWith(u'[')) return ImportFormat::OpenTdb;
+    if (start.startsWith(u'<')) {
+        if (start.contains(u"<quiz")) return ImportFormat::Moodle;
+        return std::nullopt;
+    }
     bool gift = false;
     bool firstLine = true;
     for (const QStringView line : TextLines(text)) {
@@ -81,8 +279,10 @@ std::optional<ImportFormat> detectImportFormat(const QString &fileName, QByteArr
             firstLine = false;
             QString header = trimmed.toString().toLower();
             header.remove(u' ').remove(u'"');
-            if (header.startsWith(QLatin1String("question,")) && header.contains(u"answer"))
-                return ImportFormat::Csv;
+            const bool separated = header.startsWith(QLatin1String("question,"))
+                || header.startsWith(QLatin1String("question;"))
+                || header.startsWith(QLatin1String("question\t"));
+            if (separated && header.contains(u"answer")) return ImportFormat::Csv;
         }
         if (trimmed.startsWith(u"#Q")) return ImportFormat::OpenTriviaQa;
         QStringView letter;
@@ -94,60 +294,7 @@ std::optional<ImportFormat> detectImportFormat(const QString &fileName, QByteArr
     return std::nullopt;
 }
 
-QString decodeImportText(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return fromCp1252(bytes);
-    return text;
-}
-
-QString decodeHtmlText(const QString &html, const HtmlToText &htmlToText)
-{
-    const auto whole
-        = [&] { return htmlToText ? htmlToText(html).simplified() : html.simplified(); };
-    if (html.contains(u'<')) return whole();
-    QString text;
-    text.reserve(html.size());
-    for (qsizetype i = 0; i < html.size(); ++i) {
-        const QChar c = html[i];
-        const qsizetype semicolon = c == u'&' ? html.indexOf(u';', i + 1) : -1;
-        if (semicolon < 0 || semicolon - i > 12) {
-            text += c;
-            continue;
-        }
-        const QStringView name = QStringView(html).sliced(i + 1, semicolon - i - 1);
-        char32_t decoded = 0;
-        if (name.startsWith(u'#')) {
-            bool ok = false;
-            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-            const uint value = name.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-            if (ok && value > 0 && value <= 0x10FFFF) decoded = value;
-        } else if (name == u"amp") {
-            decoded = u'&';
-        } else if (name == u"lt") {
-            decoded = u'<';
-        } else if (name == u"gt") {
-            decoded = u'>';
-        } else if (name == u"quot") {
-            decoded = u'"';
-        } else if (name == u"apos") {
-            decoded = u'\'';
-        } else if (htmlToText) {
-            return whole();
-        }
-        if (decoded == 0) {
-            text += c;
-            continue;
-        }
-        text += QString::fromUcs4(&decoded, 1);
-        i = semicolon;
-    }
-    return text.simplified();
-}
-
-ImportFile parseAiken(const QString &text)
+ImportFile parseAiken(QStringView text)
 {
     ImportFile file;
     ImportItem item;
@@ -172,7 +319,7 @@ ImportFile parseAiken(const QString &text)
             item = ImportItem();
             open = true;
             item.line = number;
-            item.question = line.toString();
+            addText(item, item.question, line, Question);
             answered = false;
             continue;
         }
@@ -194,10 +341,12 @@ ImportFile parseAiken(const QString &text)
         if (letter >= 0) {
             if (letter != item.choices.size() && item.problem.isEmpty())
                 item.problem = QStringLiteral("its choices are not lettered A, B, C, D in order");
-            item.choices.append(rest.toString());
+            QString choice;
+            addText(item, choice, rest, AnAnswer);
+            item.choices.append(choice);
         } else if (item.choices.isEmpty()) {
             // A question over several lines, which some files have.
-            item.question += QLatin1Char(' ') + line.toString();
+            addText(item, item.question, line, Question);
         } else if (item.problem.isEmpty()) {
             item.problem = QStringLiteral("line %1 is neither a choice nor the \"ANSWER:\" line")
                                .arg(number);
@@ -207,7 +356,7 @@ ImportFile parseAiken(const QString &text)
     return file;
 }
 
-ImportFile parseOpenTriviaQa(const QString &text)
+ImportFile parseOpenTriviaQa(QStringView text)
 {
     ImportFile file;
     ImportItem item;
@@ -246,22 +395,26 @@ ImportFile parseOpenTriviaQa(const QString &text)
             item = ImportItem();
             open = true;
             item.line = number;
-            item.question = line.sliced(2).trimmed().toString();
+            addText(item, item.question, line.sliced(2).trimmed(), Question);
             hasRight = false;
             inQuestion = true;
             continue;
         }
         if (!open || line.isEmpty()) continue;
         if (line.startsWith(u'^')) {
-            rightAnswer = line.sliced(1).trimmed().toString();
+            rightAnswer.clear();
+            addText(item, rightAnswer, line.sliced(1).trimmed(), AnAnswer);
             hasRight = true;
             inQuestion = false;
         } else if (inQuestion) {
-            item.question += QLatin1Char(' ') + line.toString();
+            // The question may start on the line after "#Q".
+            addText(item, item.question, line, Question);
         } else if (line[0] >= u'A' && line[0] <= u'Z' && (line.size() == 1 || line[1].isSpace())) {
             if (line[0].unicode() - u'A' != item.choices.size() && item.problem.isEmpty())
                 item.problem = QStringLiteral("its choices are not lettered A, B, C, D in order");
-            item.choices.append(line.sliced(1).trimmed().toString());
+            QString choice;
+            addText(item, choice, line.sliced(1).trimmed(), AnAnswer);
+            item.choices.append(choice);
         } else if (item.problem.isEmpty()) {
             item.problem
                 = QStringLiteral("line %1 is neither a choice nor a right answer").arg(number);
@@ -271,21 +424,25 @@ ImportFile parseOpenTriviaQa(const QString &text)
     return file;
 }
 
-ImportFile parseImportFile(ImportFormat format, QByteArrayView bytes, const HtmlToText &htmlToText)
+ImportFile parseImportFile(ImportFormat format, QByteArrayView bytes)
 {
     switch (format) {
-    case ImportFormat::Aiken:
-        return parseAiken(decodeImportText(bytes));
-    case ImportFormat::Gift:
-        return parseGift(decodeImportText(bytes), htmlToText);
     case ImportFormat::OpenTdb:
-        return parseOpenTdb(bytes, htmlToText);
-    case ImportFormat::OpenTriviaQa:
-        return parseOpenTriviaQa(decodeImportText(bytes));
+        return parseOpenTdb(bytes);
     case ImportFormat::Csv:
         return parseCsv(bytes);
+    case ImportFormat::Moodle:
+        return parseMoodleXml(bytes);
+    case ImportFormat::Aiken:
+    case ImportFormat::Gift:
+    case ImportFormat::OpenTriviaQa:
+        break;
     }
-    return {};
+    const ImportText text = decodeImportText(bytes);
+    if (!text.error.isEmpty()) return { {}, text.error };
+    if (format == ImportFormat::Aiken) return parseAiken(text.text);
+    if (format == ImportFormat::Gift) return parseGift(text.text);
+    return parseOpenTriviaQa(text.text);
 }
 
 } // namespace quizora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bank/formats/importformats.h"
+
 #include <QStringView>
 
 namespace quizora {
@@ -58,5 +60,38 @@ public:
 private:
     QStringView m_text;
 };
+
+enum class TextEncoding { Utf8, Cp1252, Utf16Le, Utf16Be };
+
+struct FileEncoding
+{
+    TextEncoding encoding = TextEncoding::Utf8;
+    qsizetype bom = 0; // the length of the byte-order mark at the start
+    QString error; // why the file has no one encoding; empty when it has
+};
+
+// The encoding of a file as a whole, as decodeImportText() decides it.
+FileEncoding fileEncoding(QByteArrayView bytes);
+
+// "the question is longer than 65536 characters"
+inline QString overlongText(QLatin1String name)
+{
+    return QStringLiteral("%1 is longer than %2 characters").arg(name).arg(MaxImportTextLength);
+}
+
+// Adds `part` to `text`, after a space when `text` has something already. A text that would grow
+// over MaxImportTextLength is left as it was and gives the item its problem, once: so no
+// overlong text is ever held. False when the text is overlong.
+inline bool addText(ImportItem &item, QString &text, QStringView part, QLatin1String name)
+{
+    const qsizetype joined = text.isEmpty() ? part.size() : text.size() + 1 + part.size();
+    if (joined > MaxImportTextLength) {
+        if (item.problem.isEmpty()) item.problem = overlongText(name);
+        return false;
+    }
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += part;
+    return true;
+}
 
 } // namespace quizora
