@@ -13,6 +13,7 @@ class RecordingView : public quizora::GameView
 public:
     std::array<QString, 5> lines; // the question, then answers A to D
     std::array<bool, 4> confirmed {}; // answer boxes in the orange of a confirmed answer
+    std::array<bool, 4> right {}; // answer boxes in the green of the right answer
     bool answersEnabled = true;
     bool startVisible = true;
     bool finalAnswerEnabled = false;
@@ -28,8 +29,13 @@ public:
     void paintNow() override { painted << QStringLiteral("window"); }
     void clearAnswerChoice() override { ++choiceClears; }
     void setAnswersEnabled(bool enabled) override { answersEnabled = enabled; }
-    void unmarkAnswers() override { confirmed = {}; }
+    void unmarkAnswers() override
+    {
+        confirmed = {};
+        right = {};
+    }
     void markConfirmed(int answer) override { confirmed[answer - 1] = true; }
+    void markRight(int answer) override { right[answer - 1] = true; }
     void hideStart() override { startVisible = false; }
     void setFinalAnswerEnabled(bool enabled) override { finalAnswerEnabled = enabled; }
     void showScore(const QString &scoreText) override { score = scoreText; }

@@ -39,6 +39,9 @@ private slots:
     void relayoutScalesTogetherAndBack();
     void windowsFitTheScreen_data();
     void windowsFitTheScreen();
+    void answerCirclesAreWhole_data();
+    void answerCirclesAreWhole();
+    void zoomKeys();
 
 private:
     std::unique_ptr<WindowFixture> f;
@@ -318,6 +321,124 @@ void TestAppearance::windowsFitTheScreen()
     }
     QCOMPARE(placed->geometry(), quizora::toPixels(designed, scale));
     QVERIFY(qAbs(placed->font().pointSizeF() - points * scale) < 0.01);
+}
+
+void TestAppearance::answerCirclesAreWhole_data()
+{
+    QTest::addColumn<double>("zoom"); // 0: as the screen fit leaves it
+
+    QTest::newRow("as shown on this screen") << 0.0;
+    QTest::newRow("zoomed out") << 0.5;
+    QTest::newRow("zoomed in") << 1.5;
+}
+
+// Each answer's round option is drawn whole, at every scale the window is laid out at: the ink
+// of the circle is as wide as it is high, and its size follows the scale.
+void TestAppearance::answerCirclesAreWhole()
+{
+    QFETCH(double, zoom);
+
+    f->startGame();
+    if (zoom > 0) quizora::setZoom(&f->window, zoom);
+    const double scale = quizora::layoutScale(&f->window);
+    qInfo("laid out at %g", scale);
+    QSize reference;
+    {
+        // The same option at its designed size, on a window of its own.
+        QWidget plain;
+        quizora::OptionButton option(QString(), &plain);
+        option.resize(200, 200);
+        plain.resize(200, 200);
+        const QImage ink = option.grab().toImage();
+        QRect box;
+        const QRgb background = ink.pixel(ink.width() - 1, ink.height() - 1);
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < ink.width(); ++x)
+                if (ink.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+        reference = box.size() / ink.devicePixelRatio();
+    }
+    QVERIFY(!reference.isEmpty());
+    for (int answer = 1; answer <= 4; ++answer) {
+        quizora::OptionButton *option = f->window.answerButton(answer);
+        const QImage picture = option->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y)];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) most = it.value(), background = it.key();
+        QRect box;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+        const QString where = QStringLiteral("option %1 of %2x%3: ink %4,%5 %6x%7")
+                                  .arg(answer)
+                                  .arg(picture.width())
+                                  .arg(picture.height())
+                                  .arg(box.x())
+                                  .arg(box.y())
+                                  .arg(box.width())
+                                  .arg(box.height());
+        QVERIFY2(std::abs(box.width() - box.height()) <= 1, qPrintable(where));
+        const double expected = reference.height() * scale * picture.devicePixelRatio();
+        QVERIFY2(std::abs(box.height() - expected) <= 2 + expected / 10, qPrintable(where));
+        QVERIFY2(box.right() < picture.width() - 1 && box.bottom() < picture.height() - 1,
+            qPrintable(where));
+    }
+}
+
+// Ctrl++ and Ctrl+- zoom the whole window a step at a time, never past what the screen holds;
+// Ctrl+0 brings back the size the window had.
+void TestAppearance::zoomKeys()
+{
+    f->startGame();
+    auto &window = f->window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    const double start = quizora::layoutScale(&window);
+    const QSize startSize = window.size();
+    const QRect available = window.screen()->availableGeometry();
+    QLineEdit *field = window.answerField(2);
+    const double points = field->font().pointSizeF() / start;
+
+    // Presses Ctrl with the key; then the scale, or -1 when the window is not laid out whole
+    // at that scale, fonts with it, on the screen.
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(&window, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const double scale = quizora::layoutScale(&window);
+        const bool whole
+            = field->geometry() == quizora::toPixels(TwipRect { 4200, 2040, 2535, 405 }, scale)
+            && std::abs(field->font().pointSizeF() - points * scale) < 0.01
+            && available.contains(window.frameGeometry());
+        if (!whole) qWarning("not laid out whole at %g", scale);
+        return whole ? scale : -1.0;
+    };
+    double largest = start;
+    for (int i = 0; i < 20; ++i) {
+        const double scale = press(Qt::Key_Plus);
+        QVERIFY2(scale >= largest, qPrintable(QString::number(scale)));
+        largest = scale;
+    }
+    qInfo("from %g up to %g on %dx%d", start, largest, available.width(), available.height());
+    // The screen is full: the window covers nearly all of its width or height.
+    const QSize frame = window.frameGeometry().size();
+    QVERIFY(frame.width() > available.width() * 0.9 || frame.height() > available.height() * 0.9);
+    const double smaller = press(Qt::Key_Minus);
+    QVERIFY(smaller > 0 && smaller < largest);
+    const double smallerStill = press(Qt::Key_Minus);
+    QVERIFY(smallerStill > 0 && smallerStill < smaller);
+    QCOMPARE(press(Qt::Key_0), start);
+    QCOMPARE(window.size(), startSize);
+    if (start == 1.0) {
+        const double out = press(Qt::Key_Minus);
+        QVERIFY(out > 0 && out < 1.0);
+        QVERIFY(window.width() < startSize.width());
+        QCOMPARE(press(Qt::Key_0), 1.0);
+    }
 }
 
 QTEST_MAIN(TestAppearance)

@@ -48,8 +48,11 @@ void TestCommandLine::helpAndVersion()
     const Run help = quizora({ QStringLiteral("--help") });
     QCOMPARE(help.status, 0);
     QVERIFY2(help.out.startsWith(QLatin1String("Usage: quizora")), qPrintable(help.out));
-    for (const char *command : { "\n  check ", "\n  import ", "\n  export " })
-        QVERIFY2(help.out.contains(QLatin1String(command)), qPrintable(help.out));
+    for (const char *part : { "\n  check ", "\n  import ", "\n  export ", "--mute",
+             "up to fourteen multiple-choice questions" })
+        QVERIFY2(help.out.contains(QLatin1String(part)), qPrintable(help.out));
+    // File 15 is for the question editor only: no game asks fifteen questions.
+    QVERIFY2(!help.out.contains(QLatin1String("fifteen multiple-choice")), qPrintable(help.out));
 
     const Run version = quizora({ QStringLiteral("--version") });
     QCOMPARE(version.status, 0);

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ private slots:
     void wonGame();
     void wrongAnswerEnds_data();
     void wrongAnswerEnds();
+    void wrongAnswerShowsTheRightOne_data();
+    void wrongAnswerShowsTheRightOne();
     void choosingBeforeStart();
     void secondChoiceWins();
     void emptiedAnswerIsJudgedByNumber_data();
@@ -54,6 +57,9 @@ private slots:
     void phoneAFriend_data();
     void phoneAFriend();
     void lifelinesStaySpent();
+
+    void soundOffSilencesEveryCue();
+    void soundOffStopsWhatPlays();
 
 private:
     void welcome();
@@ -302,6 +308,50 @@ void TestGameSession::wrongAnswerEnds()
     QCOMPARE(session->scoreText(), score);
     QCOMPARE(session->rung(), 1);
     QCOMPARE(view->lines[0], QStringLiteral("Question 1.1?"));
+}
+
+void TestGameSession::wrongAnswerShowsTheRightOne_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("green");
+
+    QTest::newRow("right A, chose B") << 1 << 2 << 1;
+    QTest::newRow("right D, chose A") << 4 << 1 << 4;
+    QTest::newRow("right C, chose D") << 3 << 4 << 3;
+}
+
+void TestGameSession::wrongAnswerShowsTheRightOne()
+{
+    QFETCH(int, key);
+    QFETCH(int, chosen);
+    QFETCH(int, green);
+
+    bank->fillAll(1, key);
+    welcome();
+    start();
+    session->chooseAnswer(chosen);
+    // What the boxes show when the first box of the wrong answer opens.
+    std::array<bool, 4> rightAtWrong {};
+    std::array<bool, 4> confirmedAtWrong {};
+    desktop->onEvent = [&](const QString &event) {
+        if (event != Wrong) return;
+        rightAtWrong = view->right;
+        confirmedAtWrong = view->confirmed;
+    };
+    desktop->events.clear();
+    finalAnswer();
+
+    std::array<bool, 4> expectedRight {};
+    expectedRight[green - 1] = true;
+    std::array<bool, 4> expectedConfirmed {};
+    expectedConfirmed[chosen - 1] = true;
+    QCOMPARE(rightAtWrong, expectedRight);
+    QCOMPARE(confirmedAtWrong, expectedConfirmed);
+    // The rest of the wrong path is as it always was.
+    QCOMPARE(desktop->events,
+        (QStringList {
+            Wrong, "play closing", "play closing", QStringLiteral("message: ") + Nothing, "end" }));
 }
 
 void TestGameSession::choosingBeforeStart()
@@ -704,6 +754,72 @@ void TestGameSession::lifelinesStaySpent()
     QVERIFY(session->fiftyFiftyUsed());
     QVERIFY(!view->audienceVisible);
     QVERIFY(view->answersEnabled);
+}
+
+// Plays the same game, draws and all, with the sound on or off, and returns what the desktop saw:
+// 50-50, the audience, the 1000 and 32000 milestones, and a wrong answer, with every reveal.
+static QStringList playScriptedGame(bool soundOn)
+{
+    TestBank bank;
+    for (int n = 1; n <= 12; ++n)
+        bank.write(n, TestBank::record("Q?", { "Alpha", "Bravo", "Charlie", "Delta" }, 2));
+    ScriptedDesktop desktop;
+    auto generator = std::make_shared<QRandomGenerator>(7u);
+    desktop.fallbackRandom = [generator] { return generator->generateDouble(); };
+    desktop.promptAnswers = { QStringLiteral("Ann") };
+    RecordingView view;
+    GameSession session(desktop, TestBank::files(), view);
+    session.welcome();
+    if (!soundOn) session.setSoundOn(false);
+    session.start();
+    session.fiftyFifty();
+    session.askTheAudience();
+    session.closeAudience();
+    for (int k = 1; k <= 11; ++k) {
+        session.chooseAnswer(k == 11 ? 1 : 2);
+        session.finalAnswer();
+    }
+    return desktop.events;
+}
+
+void TestGameSession::soundOffSilencesEveryCue()
+{
+    const QStringList withSound = playScriptedGame(true);
+    const QStringList without = playScriptedGame(false);
+
+    // Every cue plays in the game with sound.
+    for (const char *cue : { "fanfare", "milestone", "closing", "blip" })
+        QVERIFY2(withSound.contains(QStringLiteral("play ") + QLatin1String(cue)), cue);
+    QCOMPARE(withSound.last(), QStringLiteral("end"));
+
+    // Without sound nothing plays and nothing else changes: the same boxes, pauses and end, after
+    // the four stops of switching the sound off.
+    QCOMPARE(without.filter(QRegularExpression(QStringLiteral("^play "))), QStringList());
+    QStringList expected = withSound.filter(QRegularExpression(QStringLiteral("^(?!play )")));
+    const qsizetype afterName
+        = expected.indexOf(QRegularExpression(QStringLiteral("prompt: .*"))) + 1;
+    QVERIFY2(afterName > 0, qPrintable(expected.join(u'|')));
+    expected.insert(afterName,
+        QStringList { "stop fanfare", "stop milestone", "stop closing", "stop blip" }.join(u'|'));
+    QCOMPARE(without.join(u'|'), expected.join(u'|'));
+}
+
+void TestGameSession::soundOffStopsWhatPlays()
+{
+    bank->fillAll(1, 1);
+    welcome();
+    QVERIFY(session->isSoundOn());
+    session->setSoundOn(false);
+    QCOMPARE(desktop->events,
+        (QStringList { "stop fanfare", "stop milestone", "stop closing", "stop blip" }));
+    QVERIFY(!session->isSoundOn());
+
+    // Back on, the cues play again.
+    session->setSoundOn(true);
+    desktop->events.clear();
+    session->start();
+    QCOMPARE(desktop->events.value(0), QStringLiteral("play fanfare"));
+    QVERIFY(desktop->events.contains(QStringLiteral("play blip")));
 }
 
 QTEST_GUILESS_MAIN(TestGameSession)

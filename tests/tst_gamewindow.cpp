@@ -5,6 +5,7 @@
 #include "core/game/rules.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -60,6 +62,12 @@ private slots:
     void drawPicksRecord_data();
     void drawPicksRecord();
     void confirmedBoxTurnsWhiteAtNextDraw();
+    void wrongAnswerShowsTheRightOne();
+    void soundEntry();
+    void screenReaderReadsTheAnswers();
+    void screenReaderHearsEachLine();
+    void screenReaderReadsTheVotes();
+    void helpMenu();
     void failures_data();
     void failures();
 
@@ -774,6 +782,199 @@ void TestGameWindow::confirmedBoxTurnsWhiteAtNextDraw()
     QCOMPARE(f->window.session().scoreText(), QStringLiteral("100"));
 }
 
+void TestGameWindow::wrongAnswerShowsTheRightOne()
+{
+    f->bank.fillAll(1, 2);
+    f->startGame();
+    f->pressStart();
+    f->click(f->window.answerButton(3));
+
+    const auto base = [](const QWidget *box) { return box->palette().color(QPalette::Base); };
+    QList<QColor> atWrong;
+    QStringList describedAtWrong;
+    f->desktop.onEvent = [&](const QString &event) {
+        if (!event.startsWith(QLatin1String("message: OH! You are WRONG"))) return;
+        for (int answer = 1; answer <= 4; ++answer) {
+            atWrong << base(f->window.answerField(answer));
+            describedAtWrong << f->window.answerField(answer)->accessibleDescription();
+        }
+    };
+    f->click(f->window.finalAnswerButton());
+
+    const QColor white(Qt::white), orange(255, 128, 0), green(0, 192, 0);
+    QCOMPARE(atWrong, (QList<QColor> { white, green, orange, white }));
+    QCOMPARE(describedAtWrong, (QStringList { "", "The right answer", "Your final answer", "" }));
+    QCOMPARE(f->desktop.events.last(), QStringLiteral("end"));
+}
+
+// The Sound entry: on at start; off, it stops what plays and no cue plays; on again, they do.
+void TestGameWindow::soundEntry()
+{
+    f->bank.fillAll(1, 1);
+    f->useFixedDraws();
+    f->startGame();
+    QAction *sound = f->window.soundAction();
+    QVERIFY(sound->isChecked());
+
+    f->choose(sound);
+    QVERIFY(!sound->isChecked());
+    QVERIFY(!f->window.session().isSoundOn());
+    QCOMPARE(f->desktop.events,
+        (QStringList { "stop fanfare", "stop milestone", "stop closing", "stop blip" }));
+    f->desktop.events.clear();
+    f->click(f->window.startButton());
+    f->click(f->window.lifelineButton(Lifeline::FiftyFifty));
+    f->click(f->window.lifelineButton(Lifeline::AskTheAudience));
+    QCOMPARE(f->desktop.filtered(QStringLiteral("play")), QStringList());
+    QVERIFY(f->desktop.events.contains(QStringLiteral("pause reveal")));
+
+    f->choose(sound);
+    QVERIFY(sound->isChecked());
+    f->desktop.events.clear();
+    f->click(f->window.audiencePanel()->okButton());
+    f->click(f->window.answerButton(1));
+    f->click(f->window.finalAnswerButton());
+    QVERIFY(f->desktop.events.contains(QStringLiteral("play blip")));
+
+    // The option asks for the same.
+    f->window.setSoundOn(false);
+    QVERIFY(!sound->isChecked());
+    QVERIFY(!f->window.session().isSoundOn());
+}
+
+// Each answer option is read with its answer, and follows it: filled by the draw, emptied by
+// 50-50. The option that only takes the focus is not shown to a screen reader as visible.
+void TestGameWindow::screenReaderReadsTheAnswers()
+{
+    f->bank.fillAll(1, 1);
+    f->bank.write(1, TestBank::record("Which?", { "Paris", "Rome", "Oslo", "Bern" }, 1));
+    f->useFixedDraws();
+    f->startGame();
+    const auto read = [](QWidget *control, QAccessible::Text text) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        return accessible ? accessible->text(text) : QStringLiteral("(none)");
+    };
+    for (int answer = 1; answer <= 4; ++answer)
+        QCOMPARE(
+            read(f->window.answerButton(answer), QAccessible::Name), quizora::answerLetter(answer));
+
+    f->click(f->window.startButton());
+    const QStringList answers = { "Paris", "Rome", "Oslo", "Bern" };
+    for (int answer = 1; answer <= 4; ++answer) {
+        const QString letter = quizora::answerLetter(answer);
+        QCOMPARE(read(f->window.answerButton(answer), QAccessible::Name),
+            letter + QStringLiteral(": ") + answers[answer - 1]);
+        QCOMPARE(read(f->window.answerButton(answer), QAccessible::Description),
+            QStringLiteral("Answer ") + letter + QStringLiteral(": ") + answers[answer - 1]);
+    }
+
+    f->click(f->window.lifelineButton(Lifeline::FiftyFifty));
+    int emptied = 0;
+    for (int answer = 2; answer <= 4; ++answer) {
+        if (!f->window.answerField(answer)->text().isEmpty()) continue;
+        ++emptied;
+        QCOMPARE(
+            read(f->window.answerButton(answer), QAccessible::Name), quizora::answerLetter(answer));
+        QCOMPARE(read(f->window.answerButton(answer), QAccessible::Description),
+            QStringLiteral("Answer %1: no answer shown").arg(quizora::answerLetter(answer)));
+    }
+    QCOMPARE(emptied, 2);
+    QCOMPARE(read(f->window.answerButton(1), QAccessible::Name), QStringLiteral("A: Paris"));
+
+    // Out of sight: the focus sink, and the audience panel and Start while hidden.
+    for (QWidget *hidden : { static_cast<QWidget *>(f->window.focusSink()),
+             static_cast<QWidget *>(f->window.audiencePanel()),
+             static_cast<QWidget *>(f->window.startButton()) }) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(hidden);
+        QVERIFY(accessible);
+        QVERIFY2(accessible->state().invisible, qPrintable(hidden->objectName()));
+    }
+    QVERIFY(f->window.focusSink()->isVisible());
+    QVERIFY(!QAccessible::queryAccessibleInterface(f->window.answerButton(1))->state().invisible);
+}
+
+// Every line, as it is revealed, is told to a screen reader through the question box's
+// description, which changes with each line before its pause. (The offscreen platform has no
+// screen reader to send the change to; it was heard under Xvfb with an AT-SPI client.)
+void TestGameWindow::screenReaderHearsEachLine()
+{
+    f->bank.fillAll(1, 1);
+    f->startGame();
+    QStringList atPause;
+    f->desktop.onEvent = [&](const QString &event) {
+        if (event != QLatin1String("pause reveal")) return;
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(f->window.questionView());
+        atPause << (box ? box->text(QAccessible::Description) : QString());
+    };
+    f->click(f->window.startButton());
+
+    QCOMPARE(atPause,
+        (QStringList { "Question: Question 1.1?", "Answer A: Alpha", "Answer B: Bravo",
+            "Answer C: Charlie", "Answer D: Delta" }));
+}
+
+void TestGameWindow::screenReaderReadsTheVotes()
+{
+    f->bank.fillAll(1, 2);
+    f->useFixedDraws();
+    f->startGame();
+    f->pressStart();
+    f->click(f->window.lifelineButton(Lifeline::AskTheAudience));
+
+    const AudiencePanel *panel = f->window.audiencePanel();
+    int sum = 0;
+    for (int answer = 1; answer <= 4; ++answer)
+        sum += panel->voteField(answer)->text().toInt();
+    QVERIFY(sum >= 100 && sum <= 103);
+    for (int answer = 1; answer <= 4; ++answer) {
+        QAccessibleInterface *accessible
+            = QAccessible::queryAccessibleInterface(panel->voteField(answer));
+        QVERIFY(accessible);
+        QAccessibleValueInterface *value = accessible->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toInt(), panel->voteField(answer)->text().toInt());
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        // Out of all the votes, as the percent signs beside the counts suggest.
+        QCOMPARE(value->maximumValue().toInt(), std::max(100, sum));
+        QCOMPARE(accessible->text(QAccessible::Name),
+            QStringLiteral("Votes ") + quizora::answerLetter(answer));
+        QVERIFY(!accessible->state().invisible);
+    }
+}
+
+// F1 brings How To Play beside the game; About names the version, licence and origins.
+void TestGameWindow::helpMenu()
+{
+    f->startGame();
+    f->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->window));
+    QTest::keyClick(&f->window, Qt::Key_F1);
+    const QPointer<QWidget> help = f->window.howToPlayWindow();
+    QVERIFY(help && help->isVisible());
+    QVERIFY(!help->isModal());
+    const QString text = help->findChild<QTextBrowser *>()->toPlainText();
+    for (const QString &part : { QStringLiteral("Final Answer"), QStringLiteral("50-50"),
+             QStringLiteral("Phone A Friend"), QStringLiteral("S: Start"), QStringLiteral("Ctrl+Q"),
+             QDir::toNativeSeparators(TestBank::files().folder()),
+             QStringLiteral("Questions14.txt") })
+        QVERIFY2(text.contains(part), qPrintable(part));
+    QVERIFY(!text.contains(QLatin1String("fifteen")));
+    QVERIFY(f->desktop.events.isEmpty());
+    // Once more: the same window.
+    f->choose(f->window.howToPlayAction());
+    QCOMPARE(f->window.howToPlayWindow(), help);
+
+    f->choose(f->window.aboutAction());
+    QCOMPARE(f->desktop.events.size(), 1);
+    const QString about = f->desktop.events.first();
+    QVERIFY2(about.startsWith(QLatin1String("message[About Quizora]: Quizora 1.0\n")),
+        qPrintable(about));
+    for (const char *part : { "GNU General Public License", "Liberation", "Blankenburg",
+             "SIL Open Font License", "makesounds" })
+        QVERIFY2(about.contains(QLatin1String(part)), part);
+    QVERIFY(!f->desktop.ended());
+}
+
 void TestGameWindow::failures_data()
 {
     QTest::addColumn<QByteArray>("file01");
@@ -805,23 +1006,56 @@ void TestGameWindow::failures()
     QVERIFY(!holdsBankFileOpen());
 }
 
+// The entries as the player reads them: an access key's & is not shown.
+static QStringList shownTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *action : actions)
+        texts << QString(action->text()).remove(u'&');
+    return texts;
+}
+
 void TestGameWindow::menuBar()
 {
     const quizora::GameWindow &w = f->window;
     const QList<QAction *> top = w.menuBar()->actions();
-    QCOMPARE(top.size(), 2);
+    QCOMPARE(shownTexts(top), (QStringList { "Declaration", "Menu", "", "Help" }));
     QCOMPARE(top[0], w.declarationAction());
-    QCOMPARE(top[0]->text(), QStringLiteral("Declaration"));
-    QCOMPARE(top[1]->text(), QStringLiteral("Menu"));
     QVERIFY(top[1]->menu());
-    QCOMPARE(top[1]->menu()->actions(),
+    QVERIFY(top[2]->isSeparator());
+    QCOMPARE(top[1]->menu()->actions().mid(0, 5),
         (QList<QAction *> { w.statusAction(), w.editorAction(), w.exitAction(), w.forYouAction(),
             w.infoAction() }));
-    QStringList texts;
-    for (QAction *action : top[1]->menu()->actions())
-        texts << action->text();
+    QCOMPARE(shownTexts(top[1]->menu()->actions()),
+        (QStringList {
+            "Database Status", "Database Manager", "Exit", "For You", "Info", "", "Sound" }));
+    QVERIFY(w.soundAction()->isCheckable());
+    QVERIFY(w.soundAction()->isChecked());
     QCOMPARE(
-        texts, (QStringList { "Database Status", "Database Manager", "Exit", "For You", "Info" }));
+        top[3]->menu()->actions(), (QList<QAction *> { w.howToPlayAction(), w.aboutAction() }));
+    QCOMPARE(
+        shownTexts(top[3]->menu()->actions()), (QStringList { "How To Play", "About Quizora" }));
+
+    // Every entry has an access key, none twice on one menu.
+    for (const QList<QAction *> &entries :
+        { top, top[1]->menu()->actions(), top[3]->menu()->actions() }) {
+        QList<QChar> keys;
+        for (const QAction *action : entries) {
+            if (action->isSeparator()) continue;
+            const qsizetype amp = action->text().indexOf(u'&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            keys << action->text().at(amp + 1).toLower();
+        }
+        QCOMPARE(QSet<QChar>(keys.begin(), keys.end()).size(), keys.size());
+    }
+
+    // Help stands at the right end of the bar, the others at its left.
+    QWidget *window = f->window.window();
+    window->show();
+    QMenuBar *bar = f->window.menuBar();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(bar->actionGeometry(top[3]).right() >= bar->width() - 12);
+    QVERIFY(bar->actionGeometry(top[1]).left() < bar->width() / 2);
 }
 
 void TestGameWindow::menuWindows_data()

@@ -3,8 +3,10 @@
 #include "app/game/qtdesktop.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -34,6 +36,12 @@ private slots:
     void returnAndSpacePressTheFocusedButton_data();
     void returnAndSpacePressTheFocusedButton();
     void lifelinesByKeys();
+    void buttonKeysActAsClicks_data();
+    void buttonKeysActAsClicks();
+    void buttonKeysNeedAButtonInUse_data();
+    void buttonKeysNeedAButtonInUse();
+    void menuKeys_data();
+    void menuKeys();
     void everyEndingByKeys_data();
     void everyEndingByKeys();
     void menuWindowsByKeys();
@@ -273,6 +281,149 @@ void TestKeyboardPlay::lifelinesByKeys()
     for (Lifeline lifeline :
         { Lifeline::FiftyFifty, Lifeline::AskTheAudience, Lifeline::PhoneAFriend })
         QVERIFY(!f->window.lifelineButton(lifeline)->isEnabled());
+}
+
+void TestKeyboardPlay::buttonKeysActAsClicks_data()
+{
+    QTest::addColumn<QString>("button"); // its objectName
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("S: Start") << "startButton" << int(Qt::Key_S) << int(Qt::NoModifier) << false;
+    QTest::newRow("F: Final Answer")
+        << "finalAnswerButton" << int(Qt::Key_F) << int(Qt::NoModifier) << true;
+    QTest::newRow("T: Take The Money")
+        << "takeMoneyButton" << int(Qt::Key_T) << int(Qt::NoModifier) << true;
+    QTest::newRow("T before Start")
+        << "takeMoneyButton" << int(Qt::Key_T) << int(Qt::NoModifier) << false;
+    QTest::newRow("5: 50-50") << "fiftyFiftyButton" << int(Qt::Key_5) << int(Qt::NoModifier)
+                              << true;
+    QTest::newRow("5 on the keypad")
+        << "fiftyFiftyButton" << int(Qt::Key_5) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("5 before Start")
+        << "fiftyFiftyButton" << int(Qt::Key_5) << int(Qt::NoModifier) << false;
+    QTest::newRow("U: Ask The Audience")
+        << "audienceButton" << int(Qt::Key_U) << int(Qt::NoModifier) << true;
+    QTest::newRow("P: Phone A Friend")
+        << "phoneButton" << int(Qt::Key_P) << int(Qt::NoModifier) << true;
+}
+
+// A button's key and a click on it make the game do the same, and its tooltip names the key.
+void TestKeyboardPlay::buttonKeysActAsClicks()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, started);
+
+    const auto play = [&](WindowFixture &game, const std::function<void()> &use) {
+        game.bank.fillAll(1, 1);
+        game.useFixedDraws();
+        game.startGame();
+        activate(&game.window);
+        if (started) {
+            game.pressStart();
+            game.click(game.window.answerButton(1));
+        }
+        game.desktop.events.clear();
+        use();
+        QStringList state = game.desktop.events;
+        state << QStringLiteral("started %1").arg(game.window.session().isStarted())
+              << QStringLiteral("score %1").arg(game.window.scoreField()->text())
+              << QStringLiteral("audience %1").arg(game.window.audiencePanel()->isVisible());
+        for (const Lifeline lifeline :
+            { Lifeline::FiftyFifty, Lifeline::AskTheAudience, Lifeline::PhoneAFriend })
+            state << QStringLiteral("lifeline %1")
+                         .arg(game.window.lifelineButton(lifeline)->isEnabled());
+        return state;
+    };
+    f.reset();
+    QStringList clicked;
+    {
+        WindowFixture game;
+        clicked = play(game, [&] { game.click(game.window.findChild<QWidget *>(button)); });
+    }
+    f = std::make_unique<WindowFixture>();
+    const QStringList keyed
+        = play(*f, [&] { press(Qt::Key(key), Qt::KeyboardModifiers(modifiers)); });
+    QCOMPARE(keyed, clicked);
+    QVERIFY(!f->desktop.events.isEmpty());
+
+    auto *pressed = f->window.findChild<QAbstractButton *>(button);
+    const QString tip = pressed->toolTip();
+    QVERIFY2(tip.startsWith(pressed->text()), qPrintable(tip));
+    QVERIFY2(tip.endsWith(QStringLiteral("(key %1)").arg(QKeySequence(key).toString())),
+        qPrintable(tip));
+}
+
+void TestKeyboardPlay::buttonKeysNeedAButtonInUse_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("F before any answer is chosen") << "started" << int(Qt::Key_F);
+    QTest::newRow("S once Start has gone") << "started" << int(Qt::Key_S);
+    QTest::newRow("5 once 50-50 is spent") << "fifty spent" << int(Qt::Key_5);
+    QTest::newRow("S typed into the score") << "typing" << int(Qt::Key_S);
+    QTest::newRow("T typed into the score") << "typing" << int(Qt::Key_T);
+    QTest::newRow("U with Ctrl") << "ctrl" << int(Qt::Key_U);
+}
+
+// A key does nothing where its button could not be clicked, and leaves typing alone.
+void TestKeyboardPlay::buttonKeysNeedAButtonInUse()
+{
+    QFETCH(QString, when);
+    QFETCH(int, key);
+
+    startByKeys();
+    if (when == QLatin1String("fifty spent")) press(Qt::Key_5);
+    QString scoreAfter = f->window.scoreField()->text();
+    if (when == QLatin1String("typing")) {
+        f->window.scoreField()->setFocus(Qt::OtherFocusReason);
+        f->window.scoreField()->end(false);
+        scoreAfter += QKeySequence(key).toString().toLower();
+    }
+    f->desktop.events.clear();
+    press(Qt::Key(key), when == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(f->desktop.events, QStringList());
+    QCOMPARE(f->window.scoreField()->text(), scoreAfter);
+    QCOMPARE(f->window.session().questionNumber(), 1);
+}
+
+void TestKeyboardPlay::menuKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens"); // a menu's objectName, "help window" or "end"
+
+    QTest::newRow("Ctrl+Q: Exit") << int(Qt::Key_Q) << int(Qt::ControlModifier) << "end";
+    QTest::newRow("F1: How To Play") << int(Qt::Key_F1) << int(Qt::NoModifier) << "help window";
+    QTest::newRow("Alt+M: Menu") << int(Qt::Key_M) << int(Qt::AltModifier) << "menu";
+    QTest::newRow("Alt+H: Help") << int(Qt::Key_H) << int(Qt::AltModifier) << "helpMenu";
+}
+
+void TestKeyboardPlay::menuKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+
+    startByKeys();
+    f->desktop.events.clear();
+    press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (opens == QLatin1String("end")) {
+        QCOMPARE(f->desktop.events, QStringList { QStringLiteral("end") });
+    } else if (opens == QLatin1String("help window")) {
+        QVERIFY(f->window.howToPlayWindow() && f->window.howToPlayWindow()->isVisible());
+    } else {
+        auto *menu = f->window.findChild<QMenu *>(opens);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(f->desktop.events.isEmpty());
+    }
 }
 
 void TestKeyboardPlay::everyEndingByKeys_data()

@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUIZORA_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Quizora: fifteen multiple-choice questions of rising value, three\n"
+        QStringLiteral("Quizora: up to fourteen multiple-choice questions of rising value, three\n"
                        "lifelines, and one wrong answer ends the game. Without a command it\n"
                        "opens the game window.\n\n")
         + bankCommandsHelp().trimmed());
@@ -99,6 +99,9 @@ int main(int argc, char *argv[])
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Shows this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption mute(QStringLiteral("mute"),
+        QStringLiteral("Starts the game with the sound off (Menu, Sound turns it on)."));
+    parser.addOption(mute);
     parser.addPositionalArgument(QStringLiteral("command"),
         QStringLiteral("check, import or export; see above."), QStringLiteral("[command]"));
     // Qt's options are taken by QApplication below; here only ours count.
@@ -106,7 +109,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'),
-            QStringLiteral("Usage: quizora [--help] [--version] [command [arguments]]\n"));
+            QStringLiteral("Usage: quizora [--help] [--version] [--mute] [command [arguments]]\n"));
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
@@ -146,6 +149,7 @@ int main(int argc, char *argv[])
     // A new player gets the shipped questions before the game reads any of them.
     runHandler(desktop, [&] { installDefaultBank(files); });
     GameWindow game(desktop, files);
+    if (parser.isSet(mute)) game.setSoundOn(false);
     game.start();
     return app.exec();
 }

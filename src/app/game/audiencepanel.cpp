@@ -1,11 +1,14 @@
 #include "app/game/audiencepanel.h"
 
 #include "app/fonts.h"
+#include "app/game/gameaccessibility.h"
 #include "app/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace quizora {
 
@@ -38,6 +41,7 @@ AudiencePanel::AudiencePanel(QWidget *parent)
         setBackground(m_bars[i], BarColours[i]);
         m_voteFields[i] = new QLineEdit(this);
         m_voteFields[i]->setObjectName(QStringLiteral("votes") + name);
+        exposeCountAsValue(m_voteFields[i]);
         m_voteFields[i]->setAccessibleName(QStringLiteral("Votes ") + name);
         m_voteFields[i]->setFont(small);
         m_percentLabels[i] = new QLabel(QStringLiteral("%"), this);
@@ -93,9 +97,11 @@ void AudiencePanel::clearBars()
 
 void AudiencePanel::showVotes(const std::array<int, 4> &votes)
 {
+    const int total = std::max(100, votes[0] + votes[1] + votes[2] + votes[3]);
     for (int i = 0; i < 4; ++i) {
         setBar(i, votes[i]);
         m_voteFields[i]->setText(QString::number(votes[i]));
+        countChanged(m_voteFields[i], total);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/bank/questioneditorwindow.h"
 #include "app/fonts.h"
 #include "app/game/audiencepanel.h"
+#include "app/game/gameaccessibility.h"
 #include "app/game/keyboardplay.h"
 #include "app/game/optionbutton.h"
 #include "app/screenfit.h"
@@ -12,16 +13,27 @@
 #include "app/twips.h"
 #include "app/windowplace.h"
 #include "core/game/desktop.h"
+#include "core/game/information.h"
+#include "core/game/playkeys.h"
+#include "core/game/rules.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSvgWidget>
+#include <QTextBrowser>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace quizora {
 
@@ -32,6 +44,7 @@ namespace {
     constexpr quint32 White = 0x00FFFFFF;
     constexpr quint32 ConfirmedOrange = 0x000080FF;
     constexpr quint32 StartBlue = 0x00FF8080;
+    constexpr quint32 RightGreen = 0x0000C000;
 
     QFont smallFont()
     {
@@ -67,6 +80,7 @@ GameWindow::GameWindow(Desktop &desktop, const QuestionFiles &files)
     , m_files(files)
     , m_session(desktop, files, *this)
 {
+    installGameAccessibility();
     setWindowTitle(QStringLiteral("Quizora"));
     setCloseButtonOnly(this);
     auto *client = new QWidget(this);
@@ -85,6 +99,7 @@ GameWindow::GameWindow(Desktop &desktop, const QuestionFiles &files)
     setWindowIcon(applicationIcon());
     enableKeyboardPlay(this);
     addAnswerKeys(this, m_answerButtons);
+    addShortcuts();
 }
 
 GameWindow::~GameWindow()
@@ -142,8 +157,9 @@ void GameWindow::buildControls(QWidget *client)
 
     m_audiencePanel = new AudiencePanel(client);
     // Lies below the client area: never seen, it only takes the focus and with it the choice.
-    m_focusSink
-        = named(new OptionButton(QStringLiteral("Option2"), client), QStringLiteral("focusSink"));
+    m_focusSink = new OptionButton(QStringLiteral("Option2"), client);
+    markOutOfSight(m_focusSink);
+    named(m_focusSink, QStringLiteral("focusSink"), QStringLiteral("No answer chosen"));
 
     const struct
     {
@@ -209,14 +225,43 @@ void GameWindow::buildMenu()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    m_declarationAction = entry(bar->addAction(QStringLiteral("Declaration")), "declarationAction");
-    QMenu *menu = bar->addMenu(QStringLiteral("Menu"));
+    // The & marks each entry's access key; the entries read as before.
+    m_declarationAction
+        = entry(bar->addAction(QStringLiteral("&Declaration")), "declarationAction");
+    QMenu *menu = bar->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("menu"));
-    m_statusAction = entry(menu->addAction(QStringLiteral("Database Status")), "statusAction");
-    m_editorAction = entry(menu->addAction(QStringLiteral("Database Manager")), "editorAction");
-    m_exitAction = entry(menu->addAction(QStringLiteral("Exit")), "exitAction");
-    m_forYouAction = entry(menu->addAction(QStringLiteral("For You")), "forYouAction");
-    m_infoAction = entry(menu->addAction(QStringLiteral("Info")), "infoAction");
+    m_statusAction = entry(menu->addAction(QStringLiteral("Database &Status")), "statusAction");
+    m_editorAction = entry(menu->addAction(QStringLiteral("Database &Manager")), "editorAction");
+    m_exitAction = entry(menu->addAction(QStringLiteral("E&xit")), "exitAction");
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_forYouAction = entry(menu->addAction(QStringLiteral("For &You")), "forYouAction");
+    m_infoAction = entry(menu->addAction(QStringLiteral("&Info")), "infoAction");
+    menu->addSeparator();
+    m_soundAction = entry(menu->addAction(QStringLiteral("S&ound")), "soundAction");
+    m_soundAction->setCheckable(true);
+    m_soundAction->setChecked(m_session.isSoundOn());
+
+    // A style that puts whatever follows the menu bar's separator at its right end.
+    class HelpAtRightStyle : public QProxyStyle
+    {
+    public:
+        using QProxyStyle::QProxyStyle;
+        int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+            QStyleHintReturn *data) const override
+        {
+            if (hint == SH_DrawMenuBarSeparator) return true;
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    auto *barStyle = new HelpAtRightStyle(style()->name());
+    barStyle->setParent(bar);
+    bar->setStyle(barStyle);
+    bar->addSeparator();
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    m_howToPlayAction = entry(help->addAction(QStringLiteral("How To &Play")), "howToPlayAction");
+    m_howToPlayAction->setShortcut(QKeySequence(Qt::Key_F1));
+    m_aboutAction = entry(help->addAction(QStringLiteral("&About Quizora")), "aboutAction");
 }
 
 void GameWindow::connectInput()
@@ -243,11 +288,88 @@ void GameWindow::connectInput()
     connect(m_exitAction, &QAction::triggered, this, [session] { session->exit(); });
     connect(m_statusAction, &QAction::triggered, this, &GameWindow::openStatusWindow);
     connect(m_editorAction, &QAction::triggered, this, &GameWindow::openEditorWindow);
+    connect(
+        m_soundAction, &QAction::toggled, this, [session](bool on) { session->setSoundOn(on); });
+    connect(m_howToPlayAction, &QAction::triggered, this, &GameWindow::openHowToPlay);
+    Desktop *desktop = &m_desktop;
+    connect(m_aboutAction, &QAction::triggered, this, [desktop] {
+        runHandler(*desktop, [desktop] {
+            desktop->message(
+                aboutText(QStringLiteral(QUIZORA_VERSION)), QStringLiteral("About Quizora"));
+        });
+    });
     connect(m_scoreField, &QLineEdit::textEdited, this,
         [session](const QString &text) { session->setScoreText(text); });
     for (int answer = 1; answer <= 4; ++answer)
         connect(m_answerButtons[answer - 1], &OptionButton::selected, this,
             [session, answer] { session->chooseAnswer(answer); });
+}
+
+// One key for each button of play, shown in its tooltip; the window zooms by the usual keys.
+void GameWindow::addShortcuts()
+{
+    const struct
+    {
+        QPushButton *button;
+        char key;
+    } keys[] = {
+        { m_startButton, PlayKey::Start },
+        { m_finalAnswerButton, PlayKey::FinalAnswer },
+        { m_takeMoneyButton, PlayKey::TakeTheMoney },
+        { m_fiftyFiftyButton, PlayKey::FiftyFifty },
+        { m_audienceButton, PlayKey::AskTheAudience },
+        { m_phoneButton, PlayKey::PhoneAFriend },
+    };
+    QList<std::pair<Qt::Key, QAbstractButton *>> buttonKeys;
+    for (const auto &[button, key] : keys) {
+        buttonKeys.append({ Qt::Key(key), button });
+        button->setToolTip(
+            QStringLiteral("%1 (key %2)").arg(button->text(), QString(QLatin1Char(key))));
+    }
+    addButtonKeys(this, buttonKeys);
+
+    const auto zoomAction = [this](const char *name, QList<QKeySequence> keys, auto zoom) {
+        auto *action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [this, zoom] { zoom(this); });
+        addAction(action);
+        return action;
+    };
+    m_zoomInAction = zoomAction("zoomInAction",
+        { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal) },
+        [](QWidget *w) { zoomIn(w); });
+    m_zoomOutAction = zoomAction("zoomOutAction", { QKeySequence(Qt::CTRL | Qt::Key_Minus) },
+        [](QWidget *w) { zoomOut(w); });
+    m_zoomResetAction = zoomAction("zoomResetAction", { QKeySequence(Qt::CTRL | Qt::Key_0) },
+        [](QWidget *w) { setZoom(w, 1.0); });
+}
+
+void GameWindow::setSoundOn(bool on)
+{
+    m_soundAction->setChecked(on);
+}
+
+void GameWindow::openHowToPlay()
+{
+    if (!m_howToPlayWindow) {
+        auto *window = new QDialog(this);
+        window->setObjectName(QStringLiteral("howToPlayWindow"));
+        window->setWindowTitle(QStringLiteral("How To Play"));
+        auto *text = new QTextBrowser(window);
+        text->setObjectName(QStringLiteral("howToPlayText"));
+        text->setPlainText(howToPlayText(QDir::toNativeSeparators(m_files.folder())));
+        text->setMinimumSize(520, 440);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+        auto *layout = new QVBoxLayout(window);
+        layout->addWidget(text);
+        layout->addWidget(buttons);
+        m_howToPlayWindow = window;
+    }
+    m_howToPlayWindow->show();
+    m_howToPlayWindow->raise();
+    m_howToPlayWindow->activateWindow();
 }
 
 void GameWindow::start()
@@ -274,20 +396,43 @@ QPushButton *GameWindow::lifelineButton(Lifeline lifeline) const
 
 void GameWindow::setLine(int line, const QString &text)
 {
-    if (line == 0)
+    if (line == 0) {
         m_questionView->setPlainText(text);
-    else
+    } else {
         m_answerFields[line - 1]->setText(text);
+        describeAnswer(line);
+    }
+}
+
+// A screen reader names each option by its letter and its answer, so the player need not look
+// for the box beside it.
+void GameWindow::describeAnswer(int answer)
+{
+    const QString letter = answerLetter(answer);
+    const QString text = m_answerFields[answer - 1]->text();
+    OptionButton *button = m_answerButtons[answer - 1];
+    if (text.isEmpty()) {
+        button->setAccessibleName(letter);
+        button->setAccessibleDescription(QStringLiteral("Answer %1: no answer shown").arg(letter));
+    } else {
+        button->setAccessibleName(QStringLiteral("%1: %2").arg(letter, text));
+        button->setAccessibleDescription(QStringLiteral("Answer %1: %2").arg(letter, text));
+    }
 }
 
 void GameWindow::paintLineNow(int line)
 {
-    if (line == 0) {
-        m_questionView->viewport()->repaint();
-        m_questionView->repaint();
-    } else {
-        m_answerFields[line - 1]->repaint();
-    }
+    QWidget *shown = line == 0 ? static_cast<QWidget *>(m_questionView) : m_answerFields[line - 1];
+    if (line == 0) m_questionView->viewport()->repaint();
+    shown->repaint();
+    // The line is announced as it appears: the question box describes the line just revealed,
+    // and a screen reader hears of the change.
+    const QString text = line == 0
+        ? QStringLiteral("Question: ") + m_questionView->toPlainText()
+        : QStringLiteral("Answer %1: %2").arg(answerLetter(line), m_answerFields[line - 1]->text());
+    m_questionView->setAccessibleDescription(text);
+    QAccessibleEvent told(m_questionView, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&told);
 }
 
 void GameWindow::paintNow()
@@ -308,13 +453,22 @@ void GameWindow::setAnswersEnabled(bool enabled)
 
 void GameWindow::unmarkAnswers()
 {
-    for (QLineEdit *field : m_answerFields)
+    for (QLineEdit *field : m_answerFields) {
         setBackground(field, White);
+        field->setAccessibleDescription(QString());
+    }
 }
 
 void GameWindow::markConfirmed(int answer)
 {
     setBackground(m_answerFields[answer - 1], ConfirmedOrange);
+    m_answerFields[answer - 1]->setAccessibleDescription(QStringLiteral("Your final answer"));
+}
+
+void GameWindow::markRight(int answer)
+{
+    setBackground(m_answerFields[answer - 1], RightGreen);
+    m_answerFields[answer - 1]->setAccessibleDescription(QStringLiteral("The right answer"));
 }
 
 void GameWindow::hideStart()

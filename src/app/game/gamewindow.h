@@ -55,6 +55,16 @@ public:
     QAction *exitAction() const { return m_exitAction; }
     QAction *forYouAction() const { return m_forYouAction; }
     QAction *infoAction() const { return m_infoAction; }
+    QAction *soundAction() const { return m_soundAction; }
+    QAction *howToPlayAction() const { return m_howToPlayAction; }
+    QAction *aboutAction() const { return m_aboutAction; }
+    QAction *zoomInAction() const { return m_zoomInAction; }
+    QAction *zoomOutAction() const { return m_zoomOutAction; }
+    QAction *zoomResetAction() const { return m_zoomResetAction; }
+    QPointer<QWidget> howToPlayWindow() const { return m_howToPlayWindow; }
+
+    // The Sound entry's check mark, and with it whether any cue plays.
+    void setSoundOn(bool on);
 
     QPointer<BankStatusWindow> statusWindow() const { return m_statusWindow; }
     QPointer<QuestionEditorWindow> editorWindow() const { return m_editorWindow; }
@@ -68,6 +78,9 @@ private:
     void connectInput();
     void openStatusWindow();
     void openEditorWindow();
+    void openHowToPlay();
+    void addShortcuts();
+    void describeAnswer(int answer);
 
     void setLine(int line, const QString &text) override;
     void paintLineNow(int line) override;
@@ -76,6 +89,7 @@ private:
     void setAnswersEnabled(bool enabled) override;
     void unmarkAnswers() override;
     void markConfirmed(int answer) override;
+    void markRight(int answer) override;
     void hideStart() override;
     void setFinalAnswerEnabled(bool enabled) override;
     void showScore(const QString &scoreText) override;
@@ -112,9 +126,16 @@ private:
     QAction *m_exitAction = nullptr;
     QAction *m_forYouAction = nullptr;
     QAction *m_infoAction = nullptr;
+    QAction *m_soundAction = nullptr;
+    QAction *m_howToPlayAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_zoomInAction = nullptr;
+    QAction *m_zoomOutAction = nullptr;
+    QAction *m_zoomResetAction = nullptr;
 
     QPointer<BankStatusWindow> m_statusWindow;
     QPointer<QuestionEditorWindow> m_editorWindow;
+    QPointer<QWidget> m_howToPlayWindow;
 };
 
 } // namespace quizora

@@ -168,6 +168,39 @@ namespace {
         std::array<OptionButton *, 4> m_buttons;
     };
 
+    class ButtonKeys : public QObject
+    {
+    public:
+        ButtonKeys(QWidget *window, const QList<std::pair<Qt::Key, QAbstractButton *>> &keys)
+            : QObject(window)
+            , m_window(window)
+            , m_keys(keys)
+        {
+            window->installEventFilter(this);
+        }
+
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched != m_window || event->type() != QEvent::KeyPress) return false;
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!isPlainKey(key) || isTypingBox(focusIn(m_window))) return false;
+            for (const auto &[code, button] : m_keys) {
+                if (key->key() != code) continue;
+                if (!button->isVisible() || !button->isEnabled()) return true;
+                m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+                // As a click does: the focus first, then the button's work.
+                button->setFocus(Qt::MouseFocusReason);
+                button->click();
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        QWidget *m_window;
+        QList<std::pair<Qt::Key, QAbstractButton *>> m_keys;
+    };
+
 } // namespace
 
 void enableKeyboardPlay(QWidget *window)
@@ -179,6 +212,15 @@ void enableKeyboardPlay(QWidget *window)
 void addAnswerKeys(QWidget *window, const std::array<OptionButton *, 4> &answerButtons)
 {
     new AnswerKeys(window, answerButtons);
+}
+
+} // namespace quizora
+
+namespace quizora {
+
+void addButtonKeys(QWidget *window, const QList<std::pair<Qt::Key, QAbstractButton *>> &keys)
+{
+    new ButtonKeys(window, keys);
 }
 
 } // namespace quizora

@@ -1,7 +1,13 @@
 #pragma once
 
-#include <array>
+#include <Qt>
 
+#include <QList>
+
+#include <array>
+#include <utility>
+
+class QAbstractButton;
 class QWidget;
 
 namespace quizora {
@@ -16,5 +22,9 @@ void enableKeyboardPlay(QWidget *window);
 // The keys A to D and 1 to 4 click the answer's option button, as the mouse would, while no box
 // that takes typing (the score) has the focus.
 void addAnswerKeys(QWidget *window, const std::array<OptionButton *, 4> &answerButtons);
+
+// Each key, pressed alone, clicks its button as the mouse would, while the button can be seen
+// and used and no box that takes typing has the focus.
+void addButtonKeys(QWidget *window, const QList<std::pair<Qt::Key, QAbstractButton *>> &keys);
 
 } // namespace quizora

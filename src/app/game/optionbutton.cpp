@@ -1,6 +1,10 @@
 #include "app/game/optionbutton.h"
 
+#include "app/twips.h"
+
 #include <QFocusEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace quizora {
 
@@ -34,6 +38,25 @@ void OptionButton::focusInEvent(QFocusEvent *event)
     default:
         break;
     }
+}
+
+} // namespace quizora
+
+namespace quizora {
+
+// The style draws the round indicator at one size in pixels; in a window laid out larger or
+// smaller it is drawn to the window's scale, so that it stays whole inside the option.
+void OptionButton::paintEvent(QPaintEvent *event)
+{
+    const double scale = layoutScale(this);
+    if (scale == 1.0) return QRadioButton::paintEvent(event);
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    option.rect = QRect(0, 0, qRound(width() / scale), qRound(height() / scale));
+    painter.drawControl(QStyle::CE_RadioButton, option);
 }
 
 } // namespace quizora

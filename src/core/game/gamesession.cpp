@@ -38,6 +38,19 @@ void GameSession::setScore(const QString &scoreText)
     m_view.showScore(scoreText);
 }
 
+void GameSession::play(Cue cue)
+{
+    if (m_soundOn) m_desktop.play(cue);
+}
+
+void GameSession::setSoundOn(bool on)
+{
+    m_soundOn = on;
+    if (on) return;
+    for (const Cue cue : { Cue::StartFanfare, Cue::Milestone, Cue::ClosingTheme, Cue::RevealBlip })
+        m_desktop.stop(cue);
+}
+
 void GameSession::welcome()
 {
     input([this] {
@@ -66,7 +79,7 @@ void GameSession::drawQuestion()
     for (int line = 0; line <= 4; ++line)
         setLine(line, QString());
     if (!m_started) {
-        m_desktop.play(Cue::StartFanfare);
+        play(Cue::StartFanfare);
         m_desktop.pause(Pause::Start);
         m_desktop.message(
             QStringLiteral("O.K. ") + m_playerName + QStringLiteral(" Let's Play Quizora"));
@@ -85,7 +98,7 @@ void GameSession::drawQuestion()
         m_lines[line] = reader.readText();
         setLine(line, m_lines[line]);
         m_view.paintLineNow(line);
-        m_desktop.play(Cue::RevealBlip);
+        play(Cue::RevealBlip);
         m_desktop.pause(Pause::Reveal);
         m_desktop.stop(Cue::RevealBlip);
     }
@@ -123,17 +136,19 @@ void GameSession::finalAnswer()
             ++m_rung;
             const LadderStep &step = ladderStep(m_rung);
             setScore(step.score);
-            if (step.cue) m_desktop.play(*step.cue);
+            if (step.cue) play(*step.cue);
             if (!step.milestone.isEmpty()) m_desktop.message(step.milestone);
             if (step.topPrize) m_desktop.endProgram();
             m_desktop.message(
                 QStringLiteral("You Now Have ") + m_scoreText + QStringLiteral(" Points"));
         } else {
+            // The player learns the right answer before the game ends.
+            if (m_correctKey >= 1 && m_correctKey <= 4) m_view.markRight(int(m_correctKey));
             m_desktop.message(
                 QStringLiteral("OH! You are WRONG\rHard Luck And That's The End Of The Program"));
-            m_desktop.play(Cue::ClosingTheme);
+            play(Cue::ClosingTheme);
             const QString farewell = wrongAnswerFarewell(scoreNumber(m_scoreText));
-            m_desktop.play(Cue::ClosingTheme);
+            play(Cue::ClosingTheme);
             m_desktop.message(farewell);
             m_desktop.endProgram();
         }
@@ -146,7 +161,7 @@ void GameSession::fiftyFifty()
 {
     input([this] {
         if (!requireStarted()) return;
-        m_desktop.play(Cue::StartFanfare);
+        play(Cue::StartFanfare);
         m_fiftyUsed = true;
         m_view.spendLifeline(Lifeline::FiftyFifty);
         const auto random = [this] { return m_desktop.random(); };
@@ -162,7 +177,7 @@ void GameSession::askTheAudience()
         m_view.spendLifeline(Lifeline::AskTheAudience);
         m_view.showAudience();
         m_view.setAnswersEnabled(false);
-        m_desktop.play(Cue::Milestone);
+        play(Cue::Milestone);
         const auto random = [this] { return m_desktop.random(); };
         m_view.showVotes(
             audienceVotes(int(m_correctKey), scoreNumber(m_scoreText), answersShown(), random));
@@ -197,7 +212,7 @@ void GameSession::takeTheMoney()
         }
         if (!m_desktop.askYesNo(QStringLiteral("Are you absolutly sure?"))) return;
         const QString farewell = takeTheMoneyMessage(m_scoreText);
-        m_desktop.play(Cue::ClosingTheme);
+        play(Cue::ClosingTheme);
         m_desktop.message(farewell);
         m_desktop.endProgram();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bank/questionfiles.h"
+#include "core/game/cue.h"
 #include "core/game/gameview.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ public:
     void exit();
     // The player typed into the score field: every rule that reads the score reads this.
     void setScoreText(const QString &text) { m_scoreText = text; }
+    // With the sound off no cue plays, and one that still plays stops at once.
+    void setSoundOn(bool on);
+    bool isSoundOn() const { return m_soundOn; }
 
     int questionNumber() const { return m_questionNumber; }
     int rung() const { return m_rung; }
@@ -56,6 +60,7 @@ private:
     void setLine(int line, const QString &text);
     bool requireStarted();
     void setScore(const QString &scoreText);
+    void play(Cue cue);
 
     Desktop &m_desktop;
     QuestionFiles m_files;
@@ -71,6 +76,7 @@ private:
     QuestionTexts m_lines; // the question as read from its file
     QuestionTexts m_shown; // what the boxes show of it
     QString m_scoreText = QStringLiteral("0");
+    bool m_soundOn = true;
 };
 
 } // namespace quizora

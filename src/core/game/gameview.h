@@ -23,9 +23,11 @@ public:
     // Leaves no answer chosen on the screen.
     virtual void clearAnswerChoice() = 0;
     virtual void setAnswersEnabled(bool enabled) = 0;
-    // The answer boxes turn white, or one of them the orange of a confirmed answer.
+    // The answer boxes turn white, or one of them the orange of a confirmed answer, or the green
+    // of the right answer once a wrong one has been confirmed.
     virtual void unmarkAnswers() = 0;
     virtual void markConfirmed(int answer) = 0;
+    virtual void markRight(int answer) = 0;
 
     virtual void hideStart() = 0;
     virtual void setFinalAnswerEnabled(bool enabled) = 0;

@@ -10,4 +10,10 @@ QString forYouText();
 QString infoText();
 QString visitUsText();
 
+// The Help menu's texts: how a game goes, its lifelines and keys, and where the questions of
+// `folder` live; and what the program is, whose it is and where its fonts and sounds come from.
+// Both are plain text with LF line ends.
+QString howToPlayText(const QString &folder);
+QString aboutText(const QString &version);
+
 } // namespace quizora
