@@ -65,8 +65,9 @@ def main():
     print("# Rare capitalised names shared by two or more records (possible shared subject)")
     caps = collections.defaultdict(set)
     for r in recs:
-        text = " ".join([r["question"]] + r["options"])
-        for m in re.finditer(r"(?<![.?!] )\b([A-Z][a-z]+(?: [A-Z][a-z]+)*)", text):
+        # Each text on its own, so that neighbouring options do not run together into one name.
+        for m in (m for text in [r["question"]] + r["options"]
+                  for m in re.finditer(r"\b([^\W\d_a-z][^\W\d_A-Z]+(?: [^\W\d_a-z][^\W\d_A-Z]+)*)", text)):
             token = m.group(1)
             if token.lower() in STOP or len(token) < 4:
                 continue
