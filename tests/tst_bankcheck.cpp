@@ -108,6 +108,8 @@ void TestBankCheck::problems_data()
                          "records 1 and 2" };
     QTest::newRow("a key out of range") << record("Q?",
         5) << QStringList { "Questions03.txt:7: record 1: the answer key 5 is not from 1 to 4" };
+    QTest::newRow("a key of 0") << record("Q?",
+        0) << QStringList { "Questions03.txt:7: record 1: the answer key 0 is not from 1 to 4" };
     QTest::newRow("a key that is no number")
         << QByteArray("*\r\nQ?\r\nA\r\nB\r\nC\r\nD\r\nB\r\n")
         << QStringList { "Questions03.txt:7: record 1: the answer key \"B\" is not a whole "

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace quizora;
 
 namespace {
@@ -110,6 +112,7 @@ private slots:
     void exitStatuses_data();
     void exitStatuses();
     void failedAppendChangesNothing();
+    void failedExportSaysWhy();
     void measuresWithTheGamesBoxes();
     void fitAgreesWithTheGameWindow_data();
     void fitAgreesWithTheGameWindow();
@@ -151,6 +154,9 @@ void TestBankCommands::exitStatuses_data()
                                           << "checked 15 category files, 15 records: no problems";
     QTest::newRow("check: problems") << QStringList { "check", "--bank",
         "DIR/damaged" } << 1 << "checked 15 category files, 15 records: 1 error, 0 warnings";
+    QTest::newRow("check: warnings alone") << QStringList { "check", "--bank", "DIR/warned" } << 0
+                                           << "checked 15 category files, 15 records: 0 errors, "
+                                              "15 warnings";
     QTest::newRow("check: no such folder") << QStringList { "check", "--bank", "DIR/nowhere" } << 2
                                            << "quizora check: there is no folder";
     QTest::newRow("check: an argument too many") << QStringList { "check", "--bank", "BANK",
@@ -194,6 +200,23 @@ void TestBankCommands::exitStatuses_data()
         "--bank", "BANK", "3" } << 2 << "quizora export: --format must be csv, aiken or gift";
     QTest::newRow("export: a missing file") << QStringList { "export", "--format", "csv", "--bank",
         "DIR/damaged", "5" } << 2 << "quizora export: Questions05.txt is missing";
+    QTest::newRow("import: a pipe") << QStringList { "import", "--to", "7", "--bank", "BANK",
+        "DIR/pipe" } << 2 << "quizora import: cannot read " + QDir::tempPath();
+    QTest::newRow("import: a device")
+        << QStringList { "import", "--to", "7", "--bank", "BANK", "/dev/zero" } << 2
+        << "quizora import: cannot read /dev/zero: it is not an "
+           "ordinary file: it is a device, a pipe or a socket";
+    QTest::newRow("export: over a category file") << QStringList { "export", "--format", "aiken",
+        "--bank", "BANK", "3", "-o", "BANK/Questions07.txt" }
+                                                  << 2 << "quizora export: will not write over";
+    QTest::newRow("export: over a missing category file") << QStringList { "export", "--format",
+        "aiken", "--bank", "BANK", "3", "-o",
+        "DIR/bank/../bank/Questions12.txt" } << 2 << "quizora export: will not write over";
+    QTest::newRow("export: over a link to a category file") << QStringList { "export", "--format",
+        "aiken", "--bank", "BANK", "3", "-o", "DIR/link.txt" }
+                                                            << 2
+                                                            << "quizora export: will not write "
+                                                               "over";
     for (const char *command : { "check", "import", "export" })
         QTest::addRow("%s --help", command) << QStringList { command, "--help" } << 0
                                             << QStringLiteral("Usage: quizora ") + command;
@@ -216,8 +239,20 @@ void TestBankCommands::exitStatuses()
                        : record("Damaged bank question " + QByteArray::number(n) + "?"));
     }
     bank.write(QStringLiteral("damaged/Questions05.txt"), record("Question five?"));
+    for (int n = 1; n <= CategoryCount; ++n)
+        bank.write(QStringLiteral("warned/Questions%1.txt").arg(n, 2, 10, QLatin1Char('0')),
+            record("Warned bank question " + QByteArray::number(n) + "?") + "an extra line\r\n");
     if (QTest::currentDataTag() == QLatin1String("export: a missing file"))
         QFile::remove(bank.path(QStringLiteral("damaged/Questions05.txt")));
+    if (QTest::currentDataTag() == QLatin1String("export: over a missing category file"))
+        QFile::remove(bank.path(QStringLiteral("bank/Questions12.txt")));
+    QVERIFY(QFile::link(
+        bank.path(QStringLiteral("bank/Questions07.txt")), bank.path(QStringLiteral("link.txt"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(bank.path(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QList<QByteArray> before;
+    for (int n = 1; n <= CategoryCount; ++n)
+        before.append(
+            bank.read(QStringLiteral("bank/Questions%1.txt").arg(n, 2, 10, QLatin1Char('0'))));
 
     const Outcome outcome = bank.run(arguments);
     const QStringList lines = (outcome.out + outcome.err).split(u'\n');
@@ -225,6 +260,48 @@ void TestBankCommands::exitStatuses()
                  [&](const QString &line) { return line.startsWith(said); }),
         qPrintable(outcome.out + outcome.err));
     QCOMPARE(outcome.status, status);
+    // Only an import that is not a dry run may change the bank.
+    if (arguments[0] != QLatin1String("import") || arguments.contains(QLatin1String("--dry-run"))
+        || status == 2) {
+        for (int n = 1; n <= CategoryCount; ++n)
+            QCOMPARE(
+                bank.read(QStringLiteral("bank/Questions%1.txt").arg(n, 2, 10, QLatin1Char('0'))),
+                before[n - 1]);
+        QVERIFY(!QFile::exists(bank.path(QStringLiteral("bank/Questions12.txt")))
+            || !before[11].isEmpty());
+    }
+}
+
+// An export whose output does not all arrive says why and fails, and leaves an output file as it
+// was.
+void TestBankCommands::failedExportSaysWhy()
+{
+    CommandBank bank;
+    bank.write(QStringLiteral("out.txt"), "earlier contents\n");
+    Outcome outcome;
+    {
+        const FileSizeLimit limit(16);
+        QVERIFY(limit.isSet());
+        outcome = bank.run(
+            { "export", "--format", "gift", "--bank", "BANK", "3", "-o", "DIR/out.txt" });
+    }
+    QCOMPARE(outcome.status, 2);
+    QVERIFY2(outcome.err.startsWith(QStringLiteral("quizora export: cannot write ")
+                 + bank.path(QStringLiteral("out.txt")) + QStringLiteral(": File too large\n")),
+        qPrintable(outcome.err));
+    QCOMPARE(bank.read(QStringLiteral("out.txt")), QByteArray("earlier contents\n"));
+    QCOMPARE(QDir(bank.path(QString())).entryList(QDir::Files).size(), 1); // no temporary left
+
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QBuffer err;
+    err.open(QIODevice::WriteOnly);
+    const int status = runBankCommand({ "quizora", "export", "--format", "csv", "--bank",
+                                          bank.path(QStringLiteral("bank")), "3" },
+        full, err);
+    QCOMPARE(status, 2);
+    QCOMPARE(err.data().left(err.data().indexOf('\n')),
+        QByteArray("quizora export: cannot write the standard output: No space left on device"));
 }
 
 // A write that stops part-way leaves the category file as it was, and says so.

@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "core/bank/bankcheck.h"
 #include "core/bank/bankimport.h"
+#include "core/bank/commandfiles.h"
 #include "core/bank/formats/bankexport.h"
 #include "core/bank/formats/importformats.h"
 #include "core/bank/largememory.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <optional>
@@ -269,11 +269,11 @@ namespace {
 
         QList<ImportFile> parsed;
         for (const QString &name : names) {
-            QFile file(name);
-            if (!file.open(QIODevice::ReadOnly))
-                return line.fail(
-                    err, QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
-            const QByteArray bytes = file.readAll();
+            QString unreadable;
+            const auto read = readOrdinaryFile(name, &unreadable);
+            if (!read)
+                return line.fail(err, QStringLiteral("cannot read %1: %2").arg(name, unreadable));
+            const QByteArray &bytes = *read;
             const auto fileFormat = givenFormat ? givenFormat : detectImportFormat(name, bytes);
             if (!fileFormat)
                 return line.fail(err,
@@ -345,20 +345,25 @@ namespace {
         const auto files = line.files();
         if (!files) return line.noBank(err);
 
+        const QString outputPath = line.parser.value(output);
+        // Before anything is read, so that a refusal leaves even the output file alone.
+        if (line.parser.isSet(output) && isCategoryFile(*files, outputPath))
+            return line.fail(err,
+                QStringLiteral("will not write over %1: it is a category file of the bank")
+                    .arg(outputPath));
+
         const CategoryExport result = exportCategory(*files, *category, *exportFormat);
         if (!result.error.isEmpty()) return line.fail(err, result.error);
         for (const QString &left : result.notExported)
             writeLine(err, left);
-        if (line.parser.isSet(output)) {
-            QSaveFile file(line.parser.value(output));
-            if (!file.open(QIODevice::WriteOnly) || file.write(result.text) != result.text.size()
-                || !file.commit())
-                return line.fail(err,
-                    QStringLiteral("cannot write %1: %2")
-                        .arg(line.parser.value(output), file.errorString()));
-        } else {
-            out.write(result.text);
-        }
+        const QString failure = line.parser.isSet(output) ? replaceFile(outputPath, result.text)
+                                                          : writeWhole(out, result.text);
+        if (!failure.isEmpty())
+            return line.fail(err,
+                QStringLiteral("cannot write %1: %2")
+                    .arg(line.parser.isSet(output) ? outputPath
+                                                   : QStringLiteral("the standard output"),
+                        failure));
         return result.notExported.isEmpty() ? ExitOk : ExitProblems;
     }
 
