@@ -116,12 +116,11 @@ void TestExport::roundTrip()
     BankImport import(to.files(), 4, acceptAll, 1);
     import.setAnswerOrder(AnswerOrder::Keep);
     QString error;
-    QVERIFY(import.readBank(&error));
     const ImportFile file = parseImportFile(*importFormatNamed(format), exported.text);
     QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
-    import.addItems(QStringLiteral("exported"), file.items);
+    QVERIFY(import.importLocked(
+        [&] { import.addItems(QStringLiteral("exported"), file.items); }, &error));
     QCOMPARE(import.skipLines(), QStringList());
-    import.write();
     QCOMPARE(to.read(4), original);
 }
 

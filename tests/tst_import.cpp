@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
+#include <thread>
+
 using namespace quizora;
 
 namespace {
@@ -47,12 +50,16 @@ QStringList importInto(
     const ImportBank &bank, const QString &name, ImportFormat format, bool dryRun = false)
 {
     BankImport import(bank.files(), 7, shortTexts, 1);
-    QString error;
-    if (!import.readBank(&error)) return { error };
     const ImportFile file = parseImportFile(format, fixture(name));
     if (!file.error.isEmpty()) return { file.error };
-    import.addItems(name, file.items);
-    if (!dryRun) import.write();
+    const auto addAll = [&] { import.addItems(name, file.items); };
+    QString error;
+    if (dryRun) {
+        if (!import.readBank(&error)) return { error };
+        addAll();
+    } else if (!import.importLocked(addAll, &error)) {
+        return { error };
+    }
     return import.skipLines() + QStringList { import.summary(dryRun) };
 }
 
@@ -99,6 +106,8 @@ private slots:
     void encodings();
     void fileErrors_data();
     void fileErrors();
+    void decidesUnderTheLock_data();
+    void decidesUnderTheLock();
 };
 
 // Each fixture holds good items and each kind of bad one of its format.
@@ -389,19 +398,21 @@ void TestImport::failedWriteLeavesTheFileAsItWas()
     ImportBank bank;
     const QByteArray before = "*\r\nAlready here?\r\nA\r\nB\r\nC\r\nD\r\n3\r\n";
     bank.write(7, before);
-    BankImport import(bank.files(), 7, shortTexts, 1);
+    const QList<ImportItem> items = parseCsv(fixture(QStringLiteral("questions.csv"))).items;
     QString error;
-    QVERIFY(import.readBank(&error));
-    import.addItems(
-        QStringLiteral("questions.csv"), parseCsv(fixture(QStringLiteral("questions.csv"))).items);
-    QCOMPARE(import.records().size(), 5);
     {
+        BankImport import(bank.files(), 7, shortTexts, 1);
         const FileSizeLimit limit(before.size() + 100);
         QVERIFY(limit.isSet());
-        QVERIFY_THROWS_EXCEPTION(BankError, import.write());
+        QVERIFY_THROWS_EXCEPTION(BankError,
+            import.importLocked(
+                [&] { import.addItems(QStringLiteral("questions.csv"), items); }, &error));
+        QCOMPARE(import.records().size(), 5);
     }
     QCOMPARE(bank.read(7), before);
-    import.write();
+    BankImport import(bank.files(), 7, shortTexts, 1);
+    QVERIFY(import.importLocked(
+        [&] { import.addItems(QStringLiteral("questions.csv"), items); }, &error));
     QCOMPARE(bank.files().countRecords(7), 6);
 }
 
@@ -680,6 +691,61 @@ void TestImport::fileErrors()
     const ImportFile file = parseImportFile(format, content);
     QCOMPARE(file.error, error);
     QVERIFY(file.items.isEmpty());
+}
+
+// What another import appends while this one waits for the lock counts: its questions are in the
+// bank, and its records take room.
+void TestImport::decidesUnderTheLock_data()
+{
+    QTest::addColumn<int>("recordsBefore");
+    QTest::addColumn<QByteArray>("appended"); // the question the other import appends
+    QTest::addColumn<QString>("skipped");
+
+    QTest::newRow("the same questions")
+        << 1 << QByteArray("Which is the largest planet?")
+        << "quiz.aiken:1: skipped: the same question is already in the bank, at "
+           "Questions07.txt:9 (record 2)";
+    QTest::newRow("the last room") << 32766 << QByteArray("Which is the smallest planet?")
+                                   << "quiz.aiken:1: skipped: Questions07.txt is full: it holds "
+                                      "32767 questions, as many as the game can count";
+}
+
+void TestImport::decidesUnderTheLock()
+{
+    QFETCH(int, recordsBefore);
+    QFETCH(QByteArray, appended);
+    QFETCH(QString, skipped);
+    ImportBank bank;
+    QByteArray before;
+    for (int i = 0; i < recordsBefore; ++i)
+        before += "*\r\nOld question " + QByteArray::number(i) + "?\r\nA\r\nB\r\nC\r\nD\r\n1\r\n";
+    bank.write(7, before);
+    const QByteArray other = "*\r\n" + appended + "\r\nJupiter\r\nMars\r\nVenus\r\nPluto\r\n1\r\n";
+    const QList<ImportItem> items
+        = parseAiken(u"Which is the largest planet?\nA) Jupiter\nB) Mars\n"
+                     u"C) Venus\nD) Pluto\nANSWER: A\n")
+              .items;
+
+    QFile held(bank.files().categoryPath(7));
+    QVERIFY(held.open(QIODevice::ReadWrite | QIODevice::Append));
+    QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+    BankImport import(bank.files(), 7, shortTexts, 1);
+    QString error;
+    bool done = false;
+    std::thread importing([&] {
+        done = import.importLocked(
+            [&] { import.addItems(QStringLiteral("quiz.aiken"), items); }, &error);
+    });
+    // Long enough for the import to reach the lock; the other import appends meanwhile.
+    QTest::qWait(500);
+    QCOMPARE(held.write(other), other.size());
+    held.flush();
+    ::flock(held.handle(), LOCK_UN);
+    importing.join();
+
+    QVERIFY2(done, qPrintable(error));
+    QCOMPARE(import.skipLines(), QStringList { skipped });
+    QCOMPARE(bank.read(7), before + other);
 }
 
 QTEST_GUILESS_MAIN(TestImport)

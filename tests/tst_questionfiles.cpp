@@ -10,14 +10,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <random>
-#include <sys/stat.h>
-#ifndef Q_OS_WIN
-#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 using namespace quizora;
 
@@ -44,6 +43,41 @@ template<typename Call> QString bankErrorOf(Call &&call)
 QString nativePath(int n)
 {
     return QDir::toNativeSeparators(TestBank::path(n));
+}
+
+QString notePath(int n)
+{
+    return TestBank::path(n) + QStringLiteral(".rollback");
+}
+
+// The note an append leaves beside category file n while it writes: the length to cut the file
+// back to, and the device and inode of the file.
+QByteArray noteFor(int n, qint64 size)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(TestBank::path(n)).constData(), &status) != 0) return {};
+    return "rollback " + QByteArray::number(size) + ' ' + QByteArray::number(quint64(status.st_dev))
+        + ' ' + QByteArray::number(quint64(status.st_ino)) + '\n';
+}
+
+void writeNote(int n, const QByteArray &note)
+{
+    QFile file(notePath(n));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(note), note.size());
+}
+
+// Runs appendworker on category file `n` of `bank`, appending `count` records of worker 9.
+std::unique_ptr<QProcess> startWorker(const TestBank &bank, int n, int count)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process->setProgram(QStringLiteral(APPEND_WORKER));
+    process->setArguments(
+        { bank.folder(), QString::number(n), QStringLiteral("9"), QString::number(count) });
+    return process;
 }
 
 } // namespace
@@ -89,6 +123,10 @@ private slots:
     void appendWhileFieldReaderOpen();
     void appendsFromManyProcesses();
     void appendWaitingThroughRewrite();
+    void cutOffAppendIsTakenBack_data();
+    void cutOffAppendIsTakenBack();
+    void appendKilledMidWriteIsTakenBack();
+    void appendRefusedWhenNotSaved();
 
     void notOrdinaryFile_data();
     void notOrdinaryFile();
@@ -842,6 +880,122 @@ void TestQuestionFiles::appendWaitingThroughRewrite()
                     added[4].toLatin1() },
                 workerKey(3, 0)));
 #endif
+}
+
+// An append cut off mid-write leaves its note; whoever locks the file next, to read or to append,
+// cuts the file back first, so that no reader ever sees the part written.
+void TestQuestionFiles::cutOffAppendIsTakenBack_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("note"); // "sound", "torn" or "other file"
+    QTest::addColumn<bool>("cut"); // whether the torn tail goes
+
+    for (const char *opener : { "count", "read", "field reader", "append" }) {
+        QTest::addRow("%s, sound note", opener) << opener << "sound" << true;
+        QTest::addRow("%s, note cut off before the append began", opener)
+            << opener << "torn" << false;
+        QTest::addRow("%s, note of another file", opener) << opener << "other file" << false;
+    }
+}
+
+void TestQuestionFiles::cutOffAppendIsTakenBack()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, note);
+    QFETCH(bool, cut);
+    TestBank bank;
+    const QByteArray whole = TestBank::record("Whole?", { "A1", "B1", "C1", "D1" }, 1);
+    const QByteArray tail = "*\r\nTorn?\r\nA2\r\nB2";
+    bank.write(3, whole + tail);
+    const QByteArray sound = noteFor(3, whole.size());
+    writeNote(3,
+        note == QLatin1String("sound")      ? sound
+            : note == QLatin1String("torn") ? sound.chopped(3)
+                                            : noteFor(3, whole.size()).replace(" 1", " 2"));
+    if (note == QLatin1String("other file")) {
+        // The note of a file that has since been put in its place, by another inode.
+        const QList<QByteArray> words = sound.trimmed().split(' ');
+        writeNote(3,
+            "rollback " + words[1] + ' ' + words[2] + ' '
+                + QByteArray::number(words[3].toULongLong() + 1) + '\n');
+    }
+
+    const QByteArray added = TestBank::record("New?", { "E", "F", "G", "H" }, 4);
+    if (opener == QLatin1String("count")) {
+        QCOMPARE(QuestionFiles().countRecords(3), qint64(cut ? 1 : 2));
+    } else if (opener == QLatin1String("read")) {
+        const QString message = bankErrorOf([] { QuestionFiles().readRecord(3, 2); });
+        QVERIFY2(
+            message.contains(cut ? "has no record 2" : "damaged record 2"), qPrintable(message));
+    } else if (opener == QLatin1String("field reader")) {
+        FieldReader reader(TestBank::path(3));
+        reader.skipToRecord(1);
+        for (int i = 0; i < 5; ++i)
+            reader.readText();
+        QCOMPARE(reader.readKey(), qint64(1));
+        QCOMPARE(reader.atEnd(), cut);
+    } else {
+        QuestionFiles().appendRecord(3, { "New?", "E", "F", "G", "H" }, "4");
+    }
+    const QByteArray kept = cut ? whole : whole + tail;
+    QCOMPARE(bank.read(3),
+        opener == QLatin1String("append") ? kept + (cut ? "" : "\r\n") + added : kept);
+    QVERIFY(!QFileInfo::exists(notePath(3)));
+}
+
+// The worker is killed by the system in the middle of writing its records (it may write no more
+// than a part of them), as by a kill or a power cut; the next reader sees the file as it was.
+void TestQuestionFiles::appendKilledMidWriteIsTakenBack()
+{
+    TestBank bank;
+    const QByteArray before = TestBank::record("First?", { "A", "B", "C", "D" }, 1);
+    bank.write(8, before);
+    auto worker = startWorker(bank, 8, 1);
+    const rlim_t limit = rlim_t(before.size() + 20);
+    worker->setChildProcessModifier([limit] {
+        rlimit none { 0, 0 };
+        setrlimit(RLIMIT_CORE, &none);
+        // Past the limit, the system writes what fits and then stops the program by SIGXFSZ.
+        rlimit size { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, SIG_DFL);
+    });
+    worker->start();
+    QVERIFY(worker->waitForFinished(30000));
+    QCOMPARE(worker->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QFileInfo(TestBank::path(8)).size(), qint64(limit));
+    QVERIFY(QFileInfo::exists(notePath(8)));
+
+    QCOMPARE(QuestionFiles().countRecords(8), qint64(1));
+    QCOMPARE(bank.read(8), before);
+    QVERIFY(!QFileInfo::exists(notePath(8)));
+}
+
+// When the system cannot say that the records are on the disk, the append is refused and the
+// file is left as it was.
+void TestQuestionFiles::appendRefusedWhenNotSaved()
+{
+    TestBank bank;
+    const QByteArray before = TestBank::record("First?", { "A", "B", "C", "D" }, 1);
+    bank.write(13, before);
+    auto worker = startWorker(bank, 13, 1);
+    worker->setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAIL_SYNC));
+    environment.insert(QStringLiteral("FAIL_SYNC_OF"), QStringLiteral("Questions13.txt"));
+    // The sanitizers' runtime need not come first for this one stand-in.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS"))
+            + QStringLiteral(":verify_asan_link_order=0"));
+    worker->setProcessEnvironment(environment);
+    worker->start();
+    QVERIFY(worker->waitForFinished(30000));
+    const QByteArray errors = worker->readAllStandardError();
+    QCOMPARE(worker->exitCode(), 1);
+    QVERIFY2(
+        errors.contains("could not be saved to the disk: Input/output error"), errors.constData());
+    QCOMPARE(bank.read(13), before);
+    QCOMPARE(QuestionFiles().countRecords(13), qint64(1));
 }
 
 void TestQuestionFiles::notOrdinaryFile_data()

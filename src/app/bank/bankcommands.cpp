@@ -292,23 +292,29 @@ namespace {
             seeded ? seedValue : std::random_device()());
         if (line.parser.isSet(keepOrder)) import.setAnswerOrder(AnswerOrder::Keep);
         if (line.parser.isSet(shuffle)) import.setAnswerOrder(AnswerOrder::Shuffle);
+        const auto addAll = [&] {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                import.addItems(names[i], parsed[i].items);
+        };
         QString error;
-        if (!import.readBank(&error)) return line.fail(err, error);
-        for (qsizetype i = 0; i < names.size(); ++i)
-            import.addItems(names[i], parsed[i].items);
-        for (const QString &skipped : import.skipLines())
-            writeLine(out, skipped);
         const bool dry = line.parser.isSet(dryRun);
-        if (!dry) {
+        if (dry) {
+            if (!import.readBank(&error)) return line.fail(err, error);
+            addAll();
+        } else {
             try {
-                import.write();
+                if (!import.importLocked(addAll, &error)) return line.fail(err, error);
             } catch (const BankError &failure) {
+                for (const QString &skipped : import.skipLines())
+                    writeLine(out, skipped);
                 writeLine(err,
                     QStringLiteral("quizora import: %1 Nothing was imported.")
                         .arg(QString::fromUtf8(failure.what())));
                 return ExitFailed;
             }
         }
+        for (const QString &skipped : import.skipLines())
+            writeLine(out, skipped);
         writeLine(out, import.summary(dry));
         return import.skipLines().isEmpty() ? ExitOk : ExitProblems;
     }

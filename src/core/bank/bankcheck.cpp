@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -141,7 +142,7 @@ namespace {
 
 } // namespace
 
-bool CategoryFileBytes::open(const QString &path)
+bool CategoryFileBytes::open(const QString &path, bool lock)
 {
     // More than a file of as many records as the game counts, each with texts as long as its
     // windows show.
@@ -162,7 +163,15 @@ bool CategoryFileBytes::open(const QString &path)
     }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    const qint64 size = m_file.size();
+    std::optional<CategoryReadLock> readLock;
+    try {
+        if (lock) readLock.emplace(m_file, path);
+    } catch (const BankError &error) {
+        m_error = QString::fromUtf8(error.what());
+        return false;
+    }
+    qint64 size = m_file.size();
+    if (readLock && readLock->readableEnd() >= 0) size = std::min(size, readLock->readableEnd());
     if (size > 0 && size <= ReadUpTo && !m_file.isSequential()) {
         m_read.clear(); // so that growing copies nothing
         m_read.resize(size_t(size));

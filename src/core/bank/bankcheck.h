@@ -20,8 +20,9 @@ class CategoryFileBytes
 {
 public:
     // False when the file cannot be opened or read; errorString() then says why. Opening another
-    // file reuses the memory of the last.
-    bool open(const QString &path);
+    // file reuses the memory of the last. The file is read under a shared lock, unless `lock` is
+    // false for a caller that holds the file's exclusive lock itself.
+    bool open(const QString &path, bool lock = true);
     QByteArrayView bytes() const { return m_bytes; }
     QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 

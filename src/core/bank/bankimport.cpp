@@ -167,12 +167,18 @@ BankImport::BankImport(const QuestionFiles &files, int category, FitCheck fitChe
     : m_files(files)
     , m_category(category)
     , m_fitCheck(std::move(fitCheck))
+    , m_seed(seed)
     , m_random(seed)
     , m_questions([this](quint32 id) { return m_known[id].question; })
 {
 }
 
 bool BankImport::readBank(QString *error)
+{
+    return readBank(error, false);
+}
+
+bool BankImport::readBank(QString *error, bool locked)
 {
     class Questions : public CategoryScanVisitor
     {
@@ -202,7 +208,9 @@ bool BankImport::readBank(QString *error)
         if (!QFileInfo::exists(path)) continue;
         const QString name = categoryFileName(m_files, n);
         auto file = std::make_unique<CategoryFileBytes>();
-        if (!file->open(path)) {
+        // Under the category file's exclusive lock, no other lock is waited for: two imports
+        // into two files would each wait for the other's.
+        if (!file->open(path, !locked)) {
             *error = QStringLiteral("cannot read %1 to look for questions already in the bank: %2")
                          .arg(name, file->errorString());
             return false;
@@ -323,9 +331,35 @@ void BankImport::addItems(const QString &fileName, const QList<ImportItem> &item
     }
 }
 
-void BankImport::write() const
+void BankImport::restart()
 {
-    if (!m_records.isEmpty()) m_files.appendRecords(m_category, m_records);
+    m_bankFiles.clear();
+    m_importedQuestions.clear();
+    m_known.clear();
+    m_questions = QuestionIndex([this](quint32 id) { return m_known[id].question; });
+    m_random.seed(m_seed);
+    m_recordsInFile = 0;
+    m_skipLines.clear();
+    m_records.clear();
+}
+
+bool BankImport::importLocked(const std::function<void()> &addAll, QString *error)
+{
+    // A missing category file is created only when there is something to write to it.
+    if (!QFileInfo::exists(m_files.categoryPath(m_category))) {
+        if (!readBank(error, false)) return false;
+        addAll();
+        if (m_records.isEmpty()) return true;
+        restart();
+    }
+    bool read = true;
+    m_files.appendChosenRecords(m_category, [&] {
+        read = readBank(error, true);
+        if (!read) return QList<QuestionFiles::NewRecord>();
+        addAll();
+        return m_records;
+    });
+    return read;
 }
 
 QString BankImport::summary(bool dryRun) const

@@ -36,7 +36,8 @@ public:
     void setAnswerOrder(AnswerOrder order) { m_order = order; }
 
     // Reads the questions already in the bank, so that none is imported twice; false, with the
-    // reason in `error`, when a category file is there but cannot be read.
+    // reason in `error`, when a category file is there but cannot be read. For a dry run; a run
+    // that writes uses importLocked().
     bool readBank(QString *error);
 
     // Takes the items of one imported file, named `fileName` in the skip lines.
@@ -48,9 +49,12 @@ public:
     const QStringList &skipLines() const { return m_skipLines; }
     const QList<QuestionFiles::NewRecord> &records() const { return m_records; }
 
-    // Appends every accepted record in one write through the question files' append; throws
-    // BankError when that fails, leaving the category file as it was.
-    void write() const;
+    // Reads the bank, takes the items through `addAll` (which calls addItems()) and appends the
+    // accepted records in one write, all under the exclusive lock of the category file, so that
+    // two imports at once can neither both store the same question nor both take the last room.
+    // False, with the reason in `error`, when a file of the bank cannot be read; throws BankError
+    // when the write fails, leaving the category file as it was.
+    bool importLocked(const std::function<void()> &addAll, QString *error);
 
     // "imported 812 questions into Questions07.txt, skipped 40", or with `dryRun` what would be.
     QString summary(bool dryRun) const;
@@ -69,6 +73,10 @@ private:
         qint64 record; // 0 for an imported item
     };
 
+    bool readBank(QString *error, bool locked);
+    // Back to the state before readBank(), for a second reading of the bank.
+    void restart();
+
     QuestionFiles m_files;
     // The bank's files stay mapped: the index refers to their questions where they stand.
     std::vector<std::unique_ptr<CategoryFileBytes>> m_bankFiles;
@@ -76,6 +84,7 @@ private:
     std::vector<KnownQuestion> m_known;
     int m_category;
     FitCheck m_fitCheck;
+    quint32 m_seed;
     std::mt19937 m_random;
     AnswerOrder m_order = AnswerOrder::Automatic;
     QuestionIndex m_questions;

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -17,7 +19,9 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +112,26 @@ namespace {
             return m_error;
         }
 
+        // Turns the lock into one of the other kind; false, with error(), when that fails.
+        bool relock(Kind kind)
+        {
+#ifdef Q_OS_WIN
+            OVERLAPPED place = lockedByte();
+            UnlockFileEx(handle(), 0, 1, 0, &place);
+            place = lockedByte();
+            m_locked = LockFileEx(
+                handle(), kind == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &place);
+            if (!m_locked) m_error = qt_error_string(int(GetLastError()));
+#else
+            int result;
+            do {
+                result = ::flock(m_file.handle(), kind == Exclusive ? LOCK_EX : LOCK_SH);
+            } while (result != 0 && errno == EINTR);
+            if (result != 0) m_error = systemError();
+#endif
+            return m_locked;
+        }
+
     private:
 #ifdef Q_OS_WIN
         HANDLE handle() const
@@ -130,31 +154,114 @@ namespace {
 
     // Waits until what has been written to the file is on the disk; false, with errno set, when the
     // system reports that it could not be.
-    bool syncToDisk(QFile &file)
+    bool syncToDisk(int fd)
     {
 #ifdef Q_OS_WIN
-        return _commit(file.handle()) == 0;
+        return _commit(fd) == 0;
 #else
         int result;
         do {
-            result = ::fsync(file.handle());
+            result = ::fsync(fd);
         } while (result != 0 && errno == EINTR);
         return result == 0;
 #endif
     }
 
-    // A file just created is only found again after a power cut once its folder is on the disk too.
-    // Windows keeps the folder with the file, and some file systems cannot sync a folder; a failure
-    // here leaves the record itself safe, so it is not reported.
-    void syncFolder([[maybe_unused]] const QString &folder)
+    bool syncToDisk(QFile &file)
+    {
+        return syncToDisk(file.handle());
+    }
+
+    // A file just created, or removed, is only found so after a power cut once its folder is on the
+    // disk too. Windows keeps the folder with the file, and some file systems cannot sync a folder;
+    // false, with errno set, when the folder was there but could not be saved.
+    bool syncFolder([[maybe_unused]] const QString &folder)
     {
 #ifndef Q_OS_WIN
         const int fd
             = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        ::fsync(fd);
+        if (fd < 0) return true;
+        const bool synced = syncToDisk(fd) || errno == EINVAL;
+        const int cause = errno;
         ::close(fd);
+        errno = cause;
+        return synced;
+#else
+        return true;
 #endif
+    }
+
+    QString folderOf(const QString &path)
+    {
+        return QFileInfo(path).absolutePath();
+    }
+
+    // An append first leaves a note beside the file with the length the file had, on the disk
+    // before the first byte of the records, and removes it once the records are on the disk. A
+    // note found later belongs to an append that was cut off (the program killed, the power lost):
+    // the file is cut back to that length, so that every reader and writer sees all of an append
+    // or none of it. The note names the file it belongs to (device and inode), so that a file put
+    // in the place of the one appended to is never cut.
+    QString rollbackPath(const QString &path)
+    {
+        return path + QStringLiteral(".rollback");
+    }
+
+    struct Rollback
+    {
+        qint64 size = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
+    QByteArray rollbackText(const Rollback &note)
+    {
+        return "rollback " + QByteArray::number(note.size) + ' ' + QByteArray::number(note.device)
+            + ' ' + QByteArray::number(note.inode) + '\n';
+    }
+
+    // Nothing when the note was cut off while it was written: its append never began.
+    std::optional<Rollback> parseRollback(const QByteArray &text)
+    {
+        if (!text.startsWith("rollback ") || !text.endsWith('\n')) return std::nullopt;
+        const QList<QByteArray> words = text.chopped(1).split(' ');
+        if (words.size() != 4) return std::nullopt;
+        bool sizeOk = false;
+        bool deviceOk = false;
+        bool inodeOk = false;
+        Rollback note { words[1].toLongLong(&sizeOk), words[2].toULongLong(&deviceOk),
+            words[3].toULongLong(&inodeOk) };
+        if (!sizeOk || !deviceOk || !inodeOk || note.size < 0) return std::nullopt;
+        return note;
+    }
+
+    // The device and inode of an open file; both 0 where the system has none.
+    std::pair<quint64, quint64> identityOf([[maybe_unused]] int fd)
+    {
+#ifndef Q_OS_WIN
+        struct stat status
+        {
+        };
+        if (::fstat(fd, &status) == 0) return { quint64(status.st_dev), quint64(status.st_ino) };
+#endif
+        return { 0, 0 };
+    }
+
+    // Writes the note and has it on the disk; the empty text, or why not.
+    QString writeRollback(const QString &notePath, const Rollback &note)
+    {
+        QFile noteFile(notePath);
+        QString failure;
+        if (!noteFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return noteFile.errorString();
+        const QByteArray text = rollbackText(note);
+        if (noteFile.write(text) != text.size())
+            failure = noteFile.errorString();
+        else if (!syncToDisk(noteFile) || !syncFolder(folderOf(notePath)))
+            failure = systemError();
+        noteFile.close();
+        if (!failure.isEmpty()) QFile::remove(notePath);
+        return failure;
     }
 
     constexpr QIODevice::OpenMode ReadMode = QIODevice::ReadOnly | QIODevice::Unbuffered;
@@ -190,12 +297,106 @@ namespace {
 #endif
     }
 
+    // While an append is between its first byte and the removal of its rollback note, Ctrl-C and
+    // the like wait: the append finishes, and the signal ends the program after it.
+    class HeldSignals
+    {
+    public:
+        HeldSignals()
+        {
+#ifndef Q_OS_WIN
+            sigset_t held;
+            sigemptyset(&held);
+            for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+                sigaddset(&held, signal);
+            pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+#endif
+        }
+        ~HeldSignals()
+        {
+#ifndef Q_OS_WIN
+            pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+#endif
+        }
+        HeldSignals(const HeldSignals &) = delete;
+        HeldSignals &operator=(const HeldSignals &) = delete;
+
+    private:
+#ifndef Q_OS_WIN
+        sigset_t m_previous {};
+#endif
+    };
+
+    // Makes the file whole again when an append to it was cut off (see rollbackPath): cuts it back
+    // under the exclusive lock, taken for the while when `lock` is a shared one, and removes the
+    // note. Returns where a reader must stop: the length before that append when it could not be
+    // taken back (this program may not write to the file), or -1 for the end of the file. Throws
+    // BankError for a writer when the file cannot be made whole.
+    qint64 takeBackCutOffAppend(QFile &file, FileLock &lock, FileLock::Kind kind)
+    {
+        const QString path = file.fileName();
+        const QString notePath = rollbackPath(path);
+        if (!QFileInfo::exists(notePath)) return -1;
+        const auto fail = [&](const QString &why) {
+            throw BankError(fileProblem(path,
+                QStringLiteral("was left part-written by an append that was cut off, and %1")
+                    .arg(why)));
+        };
+        if (kind == FileLock::Shared && !lock.relock(FileLock::Exclusive))
+            fail(QStringLiteral("cannot be locked to take it back: ") + lock.error());
+        qint64 readableEnd = -1;
+        QString problem;
+        QFile noteFile(notePath);
+        if (noteFile.open(QIODevice::ReadOnly)) {
+            const std::optional<Rollback> note = parseRollback(noteFile.read(256));
+            noteFile.close();
+            const auto [device, inode] = identityOf(file.handle());
+            bool whole = true;
+            if (note && note->device == device && note->inode == inode
+                && file.size() > note->size) {
+                if (kind == FileLock::Exclusive) {
+                    whole = file.resize(note->size) && syncToDisk(file);
+                    if (!whole) problem = file.errorString();
+                } else {
+                    // A reader's file is open for reading only.
+                    QFile writable(path);
+                    whole = writable.open(
+                                QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+                        && identityOf(writable.handle()) == identityOf(file.handle())
+                        && writable.resize(note->size) && syncToDisk(writable);
+                    if (!whole) problem = writable.errorString();
+                }
+            }
+            if (!whole) {
+                readableEnd = note->size;
+            } else if (!QFile::remove(notePath) && QFileInfo::exists(notePath)) {
+                problem = QStringLiteral("its note %1 cannot be removed")
+                              .arg(QDir::toNativeSeparators(notePath));
+                if (note) readableEnd = note->size;
+            } else {
+                syncFolder(folderOf(path));
+            }
+        } else if (noteFile.exists()) {
+            // Another program may have taken it back meanwhile; otherwise the note is unreadable.
+            problem = QStringLiteral("its note %1 cannot be read: %2")
+                          .arg(QDir::toNativeSeparators(notePath), noteFile.errorString());
+        }
+        if (kind == FileLock::Shared) {
+            // A reader that cannot take the append back still never reads the part appended.
+            lock.relock(FileLock::Shared);
+            return readableEnd;
+        }
+        if (!problem.isEmpty()) fail(QStringLiteral("cannot be taken back: ") + problem);
+        return -1;
+    }
+
     // The one way a category file is locked. Opens `file` with `mode` unless it is open already,
     // takes the lock and makes sure that the path still names the locked file; if a rewrite
     // replaced it meanwhile, opens the new file and locks that instead. `opening` says what the
-    // file is opened for, in the message when it cannot be.
-    std::unique_ptr<FileLock> lockCategoryFile(
-        QFile &file, FileLock::Kind kind, QIODevice::OpenMode mode, const QString &opening)
+    // file is opened for, in the message when it cannot be. Then takes back an append that was cut
+    // off; `readableEnd`, when given, is set to where a reader must stop (-1: the end).
+    std::unique_ptr<FileLock> lockCategoryFile(QFile &file, FileLock::Kind kind,
+        QIODevice::OpenMode mode, const QString &opening, qint64 *readableEnd = nullptr)
     {
         const QString path = file.fileName();
         // Each round waits for a rewrite to end; a file replaced this often is not left alone by
@@ -215,7 +416,11 @@ namespace {
                     QStringLiteral("cannot be locked against other programs changing it at the "
                                    "same time: ")
                         + lock->error()));
-            if (stillNamedBy(file, path)) return lock;
+            if (stillNamedBy(file, path)) {
+                const qint64 end = takeBackCutOffAppend(file, *lock, kind);
+                if (readableEnd) *readableEnd = end;
+                return lock;
+            }
             lock.reset();
             file.close();
         }
@@ -233,25 +438,35 @@ namespace {
         piece.resize(0);
         if (lastRead) return false;
         qint64 got;
+        bool limited = false;
         {
             // A reader that has read nothing yet follows a rewrite to the new file; one part-way
             // through goes on with the file it began, which stays whole.
             std::unique_ptr<FileLock> lock;
-            if (file.pos() == 0)
-                lock
-                    = lockCategoryFile(file, FileLock::Shared, ReadMode, QStringLiteral("reading"));
-            else
+            qint64 end = -1;
+            if (file.pos() == 0) {
+                lock = lockCategoryFile(
+                    file, FileLock::Shared, ReadMode, QStringLiteral("reading"), &end);
+            } else {
                 lock = std::make_unique<FileLock>(file, FileLock::Shared);
+                // An append may have been cut off since the last piece.
+                if (lock->isLocked()) end = takeBackCutOffAppend(file, *lock, FileLock::Shared);
+            }
             // Reading goes on where the file system has no locks: only writers need them.
             // No more room than the rest of the file needs, for the many small files; one byte
             // more, so that the read that takes the last byte is short.
-            piece.resize(qBound<qint64>(1, file.size() - file.pos() + 1, PieceSize));
-            got = file.read(piece.data(), piece.size());
+            qint64 wanted = qBound<qint64>(1, file.size() - file.pos() + 1, PieceSize);
+            if (end >= 0 && file.pos() + wanted > end) {
+                wanted = qMax<qint64>(0, end - file.pos());
+                limited = true;
+            }
+            piece.resize(wanted);
+            got = wanted > 0 ? file.read(piece.data(), piece.size()) : 0;
         }
         if (got < 0)
             throw BankError(
                 fileProblem(path, QStringLiteral("cannot be read: ") + file.errorString()));
-        lastRead = got < piece.size();
+        lastRead = limited || got < piece.size();
         piece.resize(got);
         return got > 0;
     }
@@ -353,6 +568,18 @@ void QuestionFiles::appendRecord(int n, const QuestionTexts &texts, const QStrin
 
 void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
 {
+    const QByteArray lines = recordLines(n, records);
+    appendLines(n, [&] { return lines; });
+}
+
+void QuestionFiles::appendChosenRecords(
+    int n, const std::function<QList<NewRecord>()> &choose) const
+{
+    appendLines(n, [&] { return recordLines(n, choose()); });
+}
+
+QByteArray QuestionFiles::recordLines(int n, const QList<NewRecord> &records) const
+{
     const QString path = categoryPath(n);
     const auto refuse = [&](const QString &why) { throw BankError(fileProblem(path, why)); };
     const auto encoded = [&](const QString &text) {
@@ -392,7 +619,13 @@ void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
                        .arg(shown(record.key)));
         lines += keyBytes + "\r\n";
     }
+    return lines;
+}
 
+void QuestionFiles::appendLines(int n, const std::function<QByteArray()> &linesToAppend) const
+{
+    const QString path = categoryPath(n);
+    const auto refuse = [&](const QString &why) { throw BankError(fileProblem(path, why)); };
     requireOrdinaryFile(path);
     const bool created = !QFileInfo::exists(path);
     // Unbuffered, so that a failed write leaves nothing behind for close() to write after the
@@ -402,7 +635,15 @@ void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
     const auto lock = lockCategoryFile(file, FileLock::Exclusive,
         QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered, QStringLiteral("adding"));
 
+    QByteArray lines = linesToAppend();
+    if (lines.isEmpty()) return;
     const qint64 oldSize = file.size();
+    const HeldSignals held;
+    const QString notePath = rollbackPath(path);
+    const auto [device, inode] = identityOf(file.handle());
+    if (const QString failure = writeRollback(notePath, { oldSize, device, inode });
+        !failure.isEmpty())
+        refuse(QStringLiteral("could not be prepared for adding: ") + failure);
     // A last line without its line end (the file was edited by hand, or a write was cut off)
     // gets one first, or the new marker would be glued to it and never read as a marker.
     if (oldSize > 0 && file.seek(oldSize - 1)) {
@@ -420,16 +661,43 @@ void QuestionFiles::appendRecords(int n, const QList<NewRecord> &records) const
     }
     if (failure.isEmpty() && !syncToDisk(file))
         failure = QStringLiteral("could not be saved to the disk: ") + systemError();
+    // The records are all there: without the note, nothing takes them back. The folder is saved
+    // so that the note does not come back after a power cut.
+    if (failure.isEmpty() && (!QFile::remove(notePath) || !syncFolder(m_folder)))
+        failure = QStringLiteral("could not be saved to the disk: ") + systemError();
     if (!failure.isEmpty()) {
         // Still under the lock, so that no other writer's record is cut off with ours.
+        // The note stays until the file is cut back on the disk too.
         if (!file.resize(oldSize))
             failure += QStringLiteral("; the part of the record already written could not be "
                                       "taken back: ")
                 + file.errorString();
-        syncToDisk(file);
+        else if (syncToDisk(file))
+            QFile::remove(notePath);
         refuse(failure);
     }
     if (created) syncFolder(m_folder);
+}
+
+struct CategoryReadLock::Held
+{
+    std::unique_ptr<FileLock> lock;
+    qint64 readableEnd = -1;
+};
+
+CategoryReadLock::CategoryReadLock(QFile &file, const QString &path)
+    : m_held(std::make_unique<Held>())
+{
+    Q_ASSERT(file.fileName() == path);
+    m_held->lock = lockCategoryFile(
+        file, FileLock::Shared, ReadMode, QStringLiteral("reading"), &m_held->readableEnd);
+}
+
+CategoryReadLock::~CategoryReadLock() = default;
+
+qint64 CategoryReadLock::readableEnd() const
+{
+    return m_held->readableEnd;
 }
 
 FieldReader::FieldReader(const QString &path)

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace quizora {
@@ -75,9 +77,37 @@ public:
     // Appends records as appendRecord() appends one, in one write: all of them reach the file,
     // or none does and BankError is thrown.
     void appendRecords(int n, const QList<NewRecord> &records) const;
+    // Appends the records that `choose` returns as appendRecords() does, calling it under the
+    // file's exclusive lock, so that what it decides from the bank (the questions already there,
+    // the room left) still holds when the records are written: another program's append comes
+    // wholly before or wholly after. A file that `choose` reads meanwhile must be read without a
+    // lock of its own. Nothing is written when it returns no record.
+    void appendChosenRecords(int n, const std::function<QList<NewRecord>()> &choose) const;
 
 private:
+    QByteArray recordLines(int n, const QList<NewRecord> &records) const;
+    void appendLines(int n, const std::function<QByteArray()> &linesToAppend) const;
+
     QString m_folder;
+};
+
+// A shared lock on a category file open for reading, held while it lives, as the readers of this
+// file take it: once it is granted, an append that was cut off has been taken back.
+class CategoryReadLock
+{
+public:
+    CategoryReadLock(QFile &file, const QString &path);
+    ~CategoryReadLock();
+    CategoryReadLock(const CategoryReadLock &) = delete;
+    CategoryReadLock &operator=(const CategoryReadLock &) = delete;
+
+    // Where reading must stop: the length the file had before an append that was cut off and
+    // that could not be taken back (this program may not write to the file); -1 for its end.
+    qint64 readableEnd() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
 };
 
 // Reads a category file field by field, for callers that read a record while doing other work
