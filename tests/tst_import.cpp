@@ -443,7 +443,14 @@ void TestImport::fileErrors_data()
     QTest::newRow("Moodle XML cut short")
         << ImportFormat::Moodle
         << QByteArray("<quiz>\n<question type=\"multichoice\">\n<questiontext>\n")
-        << "is not valid XML: Premature end of document. on line 4";
+        << "is not valid XML: Premature end of data in tag questiontext line 3 on line 4";
+    // Entities a file declares are never expanded, so none can grow without bound.
+    QTest::newRow("Moodle XML with entities of its own")
+        << ImportFormat::Moodle
+        << QByteArray("<!DOCTYPE quiz [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
+                      "<quiz><question type=\"multichoice\"><questiontext><text>&b;</text>"
+                      "</questiontext></question></quiz>")
+        << "is not valid XML: Entity 'b' not defined on line 2";
     QTest::newRow("CSV without its names")
         << ImportFormat::Csv << QByteArray("What?,A,B,C,D,A\r\n")
         << "does not name its columns question, A, B, C, D and answer in its first row";

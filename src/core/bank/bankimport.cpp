@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace quizora {
@@ -107,7 +108,7 @@ namespace {
         for (int i = 0; i < 4; ++i) {
             bool ok = false;
             values[i] = QLocale::c().toDouble(texts[i + 1].trimmed(), &ok);
-            if (!ok) return std::nullopt;
+            if (!ok || !std::isfinite(values[i])) return std::nullopt;
         }
         return values;
     }

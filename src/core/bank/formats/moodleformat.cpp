@@ -1,9 +1,15 @@
 #include "core/bank/formats/importformats.h"
 #include "core/bank/formats/importtext.h"
 
-#include <QXmlStreamReader>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace quizora {
 
@@ -13,114 +19,90 @@ namespace {
     // "moodle_auto_format").
     struct QuizText
     {
-        QString text;
-        QString format;
+        QByteArray text; // UTF-8
+        bool overlong = false; // longer than any text the game holds; not kept
+        QByteArray format;
+        QByteArray fraction; // of an answer
         bool file = false; // a <file> element goes with it: a picture or other attachment
     };
 
     // Why a question of another type than "multichoice" is not one the game can ask.
-    QString typeProblem(QStringView type)
+    QString typeProblem(const QByteArray &type)
     {
-        const std::pair<const char16_t *, const char *> kinds[] = {
-            { u"truefalse", "is a true-false question" },
-            { u"shortanswer", "is a short-answer question" },
-            { u"numerical", "is a numerical question" },
-            { u"matching", "is a matching question" },
-            { u"essay", "is an essay question" },
-            { u"description", "is a description, not a question" },
-            { u"multianswer", "is an embedded-answers (cloze) question" },
+        const std::pair<const char *, const char *> kinds[] = {
+            { "truefalse", "is a true-false question" },
+            { "shortanswer", "is a short-answer question" },
+            { "numerical", "is a numerical question" },
+            { "matching", "is a matching question" },
+            { "essay", "is an essay question" },
+            { "description", "is a description, not a question" },
+            { "multianswer", "is an embedded-answers (cloze) question" },
         };
         for (const auto &[name, problem] : kinds) {
-            if (type == QStringView(name)) return QLatin1String(problem);
+            if (type == name) return QLatin1String(problem);
         }
-        return QStringLiteral("is a question of type \"%1\", not multiple choice").arg(type);
+        return QStringLiteral("is a question of type \"%1\", not multiple choice")
+            .arg(QString::fromUtf8(type));
     }
 
-    bool isFalse(QStringView value)
+    bool isFalse(QByteArrayView value)
     {
-        const QStringView trimmed = value.trimmed();
-        return trimmed == u"0" || trimmed.compare(u"false", Qt::CaseInsensitive) == 0;
-    }
-
-    // Reads the element the reader stands on (<questiontext>, <answer>): its format, its <text>
-    // and whether a <file> goes with it. Other children are passed over.
-    QuizText readQuizText(QXmlStreamReader &reader, QString *fraction = nullptr)
-    {
-        QuizText text;
-        text.format = reader.attributes().value(QLatin1String("format")).toString();
-        if (fraction) *fraction = reader.attributes().value(QLatin1String("fraction")).toString();
-        while (reader.readNextStartElement()) {
-            if (reader.name() == u"text")
-                text.text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (reader.name() == u"file")
-                text.file = true, reader.skipCurrentElement();
-            else
-                reader.skipCurrentElement();
-        }
-        return text;
+        const QByteArrayView trimmed = value.trimmed();
+        return trimmed == "0" || trimmed.compare("false", Qt::CaseInsensitive) == 0;
     }
 
     // The plain text of a quiz text; empty, with the item's problem, when it cannot be one.
     QString plainText(const QuizText &quiz, QLatin1String name, ImportItem &item)
     {
         if (!item.problem.isEmpty()) return {};
-        if (quiz.text.size() > MaxImportTextLength) {
+        const QString text = QString::fromUtf8(quiz.text);
+        if (quiz.overlong || text.size() > MaxImportTextLength) {
             item.problem = overlongText(name);
             return {};
         }
-        const bool html = quiz.format.isEmpty() || quiz.format == u"html"
-            || quiz.format == u"moodle_auto_format";
-        if (quiz.file || quiz.text.contains(u"@@PLUGINFILE@@")
-            || (html && htmlHasImage(quiz.text))) {
+        const bool html
+            = quiz.format.isEmpty() || quiz.format == "html" || quiz.format == "moodle_auto_format";
+        if (quiz.file || text.contains(u"@@PLUGINFILE@@") || (html && htmlHasImage(text))) {
             item.problem
                 = QStringLiteral("%1 needs an image, which the game cannot show").arg(name);
             return {};
         }
-        if (quiz.format == u"markdown") return markdownToText(quiz.text);
-        if (html) return htmlToText(quiz.text);
-        return quiz.text.simplified();
+        if (quiz.format == "markdown") return markdownToText(text);
+        if (html) return htmlToText(text);
+        return text.simplified();
     }
 
-    void readQuestion(QXmlStreamReader &reader, ImportItem &item)
+    // One <question> as read so far.
+    struct Question
     {
-        const QString type = reader.attributes().value(QLatin1String("type")).toString();
-        if (type != u"multichoice") {
-            item.problem = typeProblem(type);
-            reader.skipCurrentElement();
-            return;
-        }
+        qint64 line = 0;
+        QByteArray type;
         QuizText question;
-        QList<std::pair<QString, QuizText>> answers; // each with its fraction
-        bool single = true;
-        bool shuffled = true;
-        while (reader.readNextStartElement()) {
-            const QStringView name = reader.name();
-            if (name == u"questiontext") {
-                question = readQuizText(reader);
-            } else if (name == u"answer") {
-                QString fraction;
-                QuizText answer = readQuizText(reader, &fraction);
-                answers.append({ fraction, std::move(answer) });
-            } else if (name == u"single") {
-                single = !isFalse(reader.readElementText());
-            } else if (name == u"shuffleanswers") {
-                shuffled = !isFalse(reader.readElementText());
-            } else {
-                reader.skipCurrentElement();
-            }
+        QList<QuizText> answers;
+        QByteArray single = "true";
+        QByteArray shuffle = "1";
+    };
+
+    ImportItem itemOf(const Question &question)
+    {
+        ImportItem item;
+        item.line = question.line;
+        if (question.type != "multichoice") {
+            item.problem = typeProblem(question.type);
+            return item;
         }
-        item.question = plainText(question, QLatin1String("the question"), item);
-        if (!single && item.problem.isEmpty())
+        item.question = plainText(question.question, QLatin1String("the question"), item);
+        if (isFalse(question.single) && item.problem.isEmpty())
             item.problem = QStringLiteral("lets the player choose several answers, where the game "
                                           "has one right answer");
-        for (const auto &[written, answer] : std::as_const(answers)) {
+        for (const QuizText &answer : question.answers) {
             bool ok = false;
-            const double fraction = written.toDouble(&ok);
+            const double fraction = answer.fraction.toDouble(&ok);
             if (!ok || !std::isfinite(fraction) || fraction < -100 || fraction > 100) {
                 if (item.problem.isEmpty())
                     item.problem = QStringLiteral("gives an answer the fraction \"%1\", which is "
                                                   "not a number from -100 to 100")
-                                       .arg(written);
+                                       .arg(QString::fromUtf8(answer.fraction));
             } else if (fraction > 0 && fraction < 100 && item.problem.isEmpty()) {
                 item.problem = QStringLiteral("gives part marks for an answer, where the game has "
                                               "one right answer");
@@ -128,46 +110,184 @@ namespace {
             if (fraction == 100) item.right.append(int(item.choices.size()));
             item.choices.append(plainText(answer, QLatin1String("an answer"), item));
         }
-        item.rightApart = shuffled;
+        item.rightApart = !isFalse(question.shuffle);
+        return item;
     }
+
+    // Follows libxml2's events through <quiz>, <question>, its texts and answers; everything
+    // else is passed over. Only the texts that are kept are gathered, each up to a bound.
+    class MoodleReader
+    {
+    public:
+        xmlParserCtxtPtr context = nullptr;
+        ImportFile file;
+
+        static void onStart(void *self, const xmlChar *name, const xmlChar *, const xmlChar *, int,
+            const xmlChar **, int attributeCount, int, const xmlChar **attributes)
+        {
+            static_cast<MoodleReader *>(self)->start(
+                reinterpret_cast<const char *>(name), attributeCount, attributes);
+        }
+        static void onEnd(void *self, const xmlChar *, const xmlChar *, const xmlChar *)
+        {
+            static_cast<MoodleReader *>(self)->end();
+        }
+        static void onText(void *self, const xmlChar *text, int length)
+        {
+            static_cast<MoodleReader *>(self)->take(reinterpret_cast<const char *>(text), length);
+        }
+
+    private:
+        enum class Place {
+            Elsewhere,
+            Quiz,
+            Question,
+            QuestionText, // <questiontext>
+            Answer, // <answer>
+            Text, // the <text> of a question text or answer
+            Single, // <single>
+            Shuffle, // <shuffleanswers>
+        };
+
+        // An attribute's value; libxml2 gives each as name, prefix, URI, value, value end.
+        static QByteArray attribute(int count, const xmlChar **attributes, const char *name)
+        {
+            for (int i = 0; i < count; ++i) {
+                const xmlChar **entry = attributes + 5 * i;
+                if (std::strcmp(reinterpret_cast<const char *>(entry[0]), name) == 0)
+                    return QByteArray(
+                        reinterpret_cast<const char *>(entry[3]), qsizetype(entry[4] - entry[3]));
+            }
+            return {};
+        }
+
+        Place parent() const
+        {
+            if (m_depth == 0 || m_depth > qsizetype(std::size(m_places))) return Place::Elsewhere;
+            return m_places[m_depth - 1];
+        }
+
+        void start(const char *name, int count, const xmlChar **attributes)
+        {
+            Place place = Place::Elsewhere;
+            const Place above = parent();
+            if (m_depth == 0) {
+                if (std::strcmp(name, "quiz") != 0) {
+                    file.error
+                        = QStringLiteral("is not a Moodle XML quiz: it does not start with <quiz>");
+                    xmlStopParser(context);
+                }
+                place = Place::Quiz;
+            } else if (above == Place::Quiz && std::strcmp(name, "question") == 0) {
+                place = Place::Question;
+                m_question = Question();
+                m_question.line = xmlSAX2GetLineNumber(context);
+                m_question.type = attribute(count, attributes, "type");
+            } else if (above == Place::Question && std::strcmp(name, "questiontext") == 0) {
+                place = Place::QuestionText;
+                m_question.question.format = attribute(count, attributes, "format");
+                m_text = &m_question.question;
+            } else if (above == Place::Question && std::strcmp(name, "answer") == 0) {
+                place = Place::Answer;
+                QuizText answer;
+                answer.format = attribute(count, attributes, "format");
+                answer.fraction = attribute(count, attributes, "fraction");
+                m_question.answers.append(std::move(answer));
+                m_text = &m_question.answers.last();
+            } else if (above == Place::Question && std::strcmp(name, "single") == 0) {
+                place = Place::Single;
+                m_question.single.clear();
+            } else if (above == Place::Question && std::strcmp(name, "shuffleanswers") == 0) {
+                place = Place::Shuffle;
+                m_question.shuffle.clear();
+            } else if ((above == Place::QuestionText || above == Place::Answer)
+                && std::strcmp(name, "text") == 0) {
+                place = Place::Text;
+            } else if ((above == Place::QuestionText || above == Place::Answer)
+                && std::strcmp(name, "file") == 0) {
+                m_text->file = true;
+            }
+            // Deeper than any element read here, only the depth needs counting.
+            if (m_depth < qsizetype(std::size(m_places))) m_places[m_depth] = place;
+            ++m_depth;
+        }
+
+        void end()
+        {
+            --m_depth;
+            if (m_depth < qsizetype(std::size(m_places)) && m_places[m_depth] == Place::Question
+                && m_question.type != "category")
+                file.items.append(itemOf(m_question));
+        }
+
+        void take(const char *text, int length)
+        {
+            const Place place = parent();
+            QByteArray *into = nullptr;
+            if (place == Place::Text && !m_text->overlong) into = &m_text->text;
+            if (place == Place::Single) into = &m_question.single;
+            if (place == Place::Shuffle) into = &m_question.shuffle;
+            if (!into) return;
+            // UTF-8 takes at most three bytes for each UTF-16 unit of a text.
+            if (into->size() + length > 3 * MaxImportTextLength && into == &m_text->text) {
+                m_text->overlong = true;
+                m_text->text.clear();
+                return;
+            }
+            if (into->size() + length > 64 && into != &m_text->text) return;
+            into->append(text, length);
+        }
+
+        Place m_places[4] {};
+        qsizetype m_depth = 0;
+        Question m_question;
+        QuizText *m_text = nullptr;
+    };
 
 } // namespace
 
 ImportFile parseMoodleXml(QByteArrayView xml)
 {
-    ImportFile file;
-    // The reader takes the bytes where they are, and their encoding from the XML declaration.
-    QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), xml.size()));
-    if (!reader.readNextStartElement() || reader.name() != u"quiz") {
-        file.error = reader.hasError()
-            ? QStringLiteral("is not valid XML: %1 on line %2")
-                  .arg(reader.errorString())
-                  .arg(reader.lineNumber())
-            : QStringLiteral("is not a Moodle XML quiz: it does not start with <quiz>");
-        return file;
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = MoodleReader::onStart;
+    handler.endElementNs = MoodleReader::onEnd;
+    handler.characters = MoodleReader::onText;
+    handler.cdataBlock = MoodleReader::onText;
+    // Errors are told through the context, not printed.
+    handler.serror = [](void *, xmlErrorPtr) {};
+
+    if (xml.size() > INT_MAX) return { {}, QStringLiteral("is too large to be read as XML") };
+    MoodleReader reader;
+    // An exported question takes about a kilobyte.
+    reader.file.items.reserve(xml.size() / 1024);
+    const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(
+        xmlCreateMemoryParserCtxt(xml.data(), int(xml.size())), xmlFreeParserCtxt);
+    if (!context) return { {}, QStringLiteral("cannot be read: out of memory") };
+    // The events come to the reader; the context's own handler goes back before it is freed.
+    xmlSAXHandlerPtr ownHandler = context->sax;
+    context->sax = &handler;
+    context->userData = &reader;
+    reader.context = context.get();
+    // No network, no entities from outside the file, no document type to load.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    xmlParseDocument(context.get());
+    context->sax = ownHandler;
+    if (!reader.file.error.isEmpty()) {
+        reader.file.items.clear();
+        return reader.file;
     }
-    while (reader.readNextStartElement()) {
-        if (reader.name() != u"question") {
-            reader.skipCurrentElement();
-            continue;
-        }
-        const qint64 line = reader.lineNumber();
-        if (reader.attributes().value(QLatin1String("type")) == u"category") {
-            reader.skipCurrentElement();
-            continue;
-        }
-        ImportItem item;
-        item.line = line;
-        readQuestion(reader, item);
-        file.items.append(std::move(item));
+    if (!context->wellFormed) {
+        const xmlError *error = xmlCtxtGetLastError(context.get());
+        reader.file.items.clear();
+        reader.file.error
+            = QStringLiteral("is not valid XML: %1 on line %2")
+                  .arg(error && error->message ? QString::fromUtf8(error->message).trimmed()
+                                               : QStringLiteral("a syntax error"))
+                  .arg(error ? error->line : 0);
     }
-    if (reader.hasError()) {
-        file.error = QStringLiteral("is not valid XML: %1 on line %2")
-                         .arg(reader.errorString())
-                         .arg(reader.lineNumber());
-        file.items.clear();
-    }
-    return file;
+    return reader.file;
 }
 
 } // namespace quizora
