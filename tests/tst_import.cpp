@@ -353,6 +353,18 @@ void TestImport::detectsTheFormat_data()
         << QByteArray("\xEF\xBB\xBF\"Question\",\"A\",\"B\",\"C\",\"D\",\"Answer\"\r\n") << "csv";
     QTest::newRow("GIFT") << "quiz.txt" << QByteArray("// Geography\n::Q1:: Who? {=Me ~You}\n")
                           << "gift";
+    QTest::newRow("Moodle XML by its extension") << "quiz.XML" << QByteArray() << "moodle";
+    QTest::newRow("Moodle XML") << "export.txt"
+                                << QByteArray(
+                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n")
+                                << "moodle";
+    QTest::newRow("other XML") << "page.txt" << QByteArray("<html><body></body></html>")
+                               << QString();
+    QTest::newRow("CSV with semicolons")
+        << "quiz.txt" << QByteArray("Question;A;B;C;D;Answer\r\n") << "csv";
+    QTest::newRow("UTF-16 CSV with tabs")
+        << "quiz.txt"
+        << QByteArray("\xFF\xFEq\0u\0e\0s\0t\0i\0o\0n\0\t\0a\0\t\0a\0n\0s\0w\0e\0r\0", 36) << "csv";
     QTest::newRow("none of them") << "quiz.txt" << QByteArray("Just some notes.\n") << QString();
 }
 
