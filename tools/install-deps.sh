@@ -9,7 +9,7 @@ packages=(
     qt6-qpa-plugins libqt6svg6 libqt6multimedia6
     libcsv-dev libxml2-dev
     libbenchmark-dev
-    desktop-file-utils appstream groff-base dpkg-dev file
+    desktop-file-utils appstream groff-base dpkg-dev file lintian
     fonts-liberation fonts-blankenburg
 )
 missing=()

@@ -17,7 +17,6 @@
 #include "core/game/playkeys.h"
 #include "core/game/rules.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialog>
@@ -426,13 +425,11 @@ void GameWindow::paintLineNow(int line)
     if (line == 0) m_questionView->viewport()->repaint();
     shown->repaint();
     // The line is announced as it appears: the question box describes the line just revealed,
-    // and a screen reader hears of the change.
+    // and setting the description tells a screen reader of the change.
     const QString text = line == 0
         ? QStringLiteral("Question: ") + m_questionView->toPlainText()
         : QStringLiteral("Answer %1: %2").arg(answerLetter(line), m_answerFields[line - 1]->text());
     m_questionView->setAccessibleDescription(text);
-    QAccessibleEvent told(m_questionView, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&told);
 }
 
 void GameWindow::paintNow()
