@@ -72,8 +72,8 @@ QString howToPlayText(const QString &folder)
             "Ctrl++ and Ctrl+-: a larger or smaller window; Ctrl+0: its usual size\n"
             "\n"
             "Where the questions live\n"
-            "Question k of a game comes from the file Questionsk.txt (Questions01.txt to "
-            "Questions14.txt) in:\n")
+            "Question 1 of a game comes from Questions01.txt, question 2 from Questions02.txt, "
+            "and so on up to Questions14.txt, all in:\n")
         + folder
         + QStringLiteral(
             "\n"
