@@ -68,7 +68,6 @@ private slots:
     void sameQuestions_data();
     void sameQuestions();
     void missingAndEmptyFiles();
-    void fileBytesReused();
     void readsAsTheGameReads();
 };
 
@@ -202,6 +201,33 @@ void TestBankCheck::problems_data()
         << QStringList {
                "Questions03.txt:14007: record 2001: the answer key 5 is not from 1 to 4"
            };
+    // The file is read in pieces of a few megabytes: what spans them reads as in one piece.
+    QByteArray filler;
+    constexpr int fillers = 15000;
+    for (int i = 0; i < fillers; ++i)
+        filler += record(
+            "Filler question " + QByteArray::number(i) + ' ' + QByteArray(300, 'x') + '?');
+    const int last = fillers + 2;
+    QTest::newRow("problems beyond the first piece of the file")
+        << record("Which comes first?") + filler + record("Which comes first?", 5)
+        << QStringList {
+               QStringLiteral("Questions03.txt:%1: record %2: warning: the same question as "
+                              "Questions03.txt:2 (record 1)")
+                   .arg(7 * (last - 1) + 2)
+                   .arg(last),
+               QStringLiteral("Questions03.txt:%1: record %2: the answer key 5 is not from 1 to 4")
+                   .arg(7 * last)
+                   .arg(last),
+           };
+    QTest::newRow("a line too long to read whole")
+        << sound + "*\r\n" + QByteArray(17 << 20, '\0') + "\r\nA\r\nB\r\nC\r\nD\r\n1\r\n"
+            + record("Which is sound after it?")
+        << QStringList {
+               "Questions03.txt:9: is longer than 16 MB; only its first 16 MB are checked",
+               "Questions03.txt:9: record 2: the question is longer than 65536 characters, so "
+               "the game takes the record for a damaged one",
+               "Questions03.txt:9: record 2: holds a NUL byte",
+           };
     QTest::newRow("questions without a letter or digit are never the same")
         << record("?!") + record("... ?!") << QStringList();
 }
@@ -318,27 +344,6 @@ void TestBankCheck::missingAndEmptyFiles()
             "Questions15.txt: warning: holds no records",
             "checked 15 category files, 9 records: 5 errors, 1 warning",
         }));
-}
-
-// One CategoryFileBytes reads file after file into the same memory.
-void TestBankCheck::fileBytesReused()
-{
-    CheckBank bank;
-    const QByteArray large(600000, 'x');
-    bank.write(1, large);
-    bank.write(2, "short");
-    bank.write(3, {});
-    QVERIFY(QFile::remove(bank.files().categoryPath(4)));
-    CategoryFileBytes file;
-    QVERIFY(file.open(bank.files().categoryPath(1)));
-    QCOMPARE(file.bytes().toByteArray(), large);
-    QVERIFY(file.open(bank.files().categoryPath(2)));
-    QCOMPARE(file.bytes().toByteArray(), QByteArray("short"));
-    QVERIFY(file.open(bank.files().categoryPath(3)));
-    QVERIFY(file.bytes().isEmpty());
-    QVERIFY(!file.open(bank.files().categoryPath(4)));
-    QVERIFY(file.bytes().isEmpty());
-    QVERIFY(!file.errorString().isEmpty());
 }
 
 // The check reads every file as the game does: it counts the records the game counts, and a

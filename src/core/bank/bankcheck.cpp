@@ -4,13 +4,13 @@
 #include "core/bank/formats/importformats.h"
 #include "core/bank/questionindex.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,7 +44,7 @@ namespace {
             const QByteArrayView question = record.texts[0];
             // A question without a letter or digit is the same as no other.
             if (const quint64 hash = questionHash(question))
-                scanned->push_back({ hash, question.data() - scanning,
+                scanned->push_back({ hash, record.questionOffset,
                     quint32(std::min<qsizetype>(question.size(), UINT32_MAX)) });
         }
         // Texts that an import stored still URL-encoded or in base64, as older imports of Open
@@ -69,22 +69,17 @@ namespace {
             return (*scanned)[firstQuestion + k];
         }
 
-        // The file's bytes after the scan. The memory it was scanned in has gone on to other
-        // files; it is read again only when its questions' texts are needed.
-        QByteArrayView bytes()
+        // The text of a question, read again from the file, whose bytes are not kept after the
+        // scan; empty when the file no longer holds it.
+        QByteArray question(const ScannedQuestion &question)
         {
-            if (!reread) {
-                reread = true;
-                file.open(path);
+            if (!reread.isOpen()) {
+                reread.setFileName(path);
+                if (!reread.open(QIODevice::ReadOnly)) return {};
             }
-            return file.bytes();
-        }
-        // Empty when the file no longer holds it.
-        QByteArrayView question(const ScannedQuestion &question)
-        {
-            const QByteArrayView all = bytes();
-            if (question.offset + question.length > all.size()) return {};
-            return all.sliced(question.offset, question.length);
+            if (!reread.seek(question.offset)) return {};
+            const QByteArray text = reread.read(question.length);
+            return text.size() == qsizetype(question.length) ? text : QByteArray();
         }
 
         QString name;
@@ -93,12 +88,10 @@ namespace {
         bool readable = false;
         qint64 records = 0;
         QList<BankProblem> problems;
-        const char *scanning = nullptr; // the bytes being scanned
         ScannedQuestions *scanned = nullptr; // of the thread that scans the file
         size_t firstQuestion = 0;
         size_t questionCount = 0;
-        CategoryFileBytes file;
-        bool reread = false;
+        QFile reread;
     };
 
     // The line and record number of the questions at the given offsets of a file, found by reading
@@ -106,16 +99,15 @@ namespace {
     class PlaceFinder : public CategoryScanVisitor
     {
     public:
-        PlaceFinder(const char *base, std::vector<qint64> offsets)
-            : m_base(base)
-            , m_offsets(std::move(offsets))
+        explicit PlaceFinder(std::vector<qint64> offsets)
+            : m_offsets(std::move(offsets))
         {
             std::sort(m_offsets.begin(), m_offsets.end());
         }
         void problem(const BankProblem &) override { }
         void record(const ScannedRecord &record) override
         {
-            const qint64 offset = record.texts[0].data() - m_base;
+            const qint64 offset = record.questionOffset;
             if (std::binary_search(m_offsets.begin(), m_offsets.end(), offset))
                 places.insert(offset, { record.lines[0], record.number });
         }
@@ -123,7 +115,6 @@ namespace {
         QHash<qint64, std::pair<qint64, qint64>> places; // offset: line, record
 
     private:
-        const char *m_base;
         std::vector<qint64> m_offsets;
     };
 
@@ -141,61 +132,6 @@ namespace {
     }
 
 } // namespace
-
-bool CategoryFileBytes::open(const QString &path, bool lock)
-{
-    // More than a file of as many records as the game counts, each with texts as long as its
-    // windows show.
-    constexpr qint64 ReadUpTo = qint64(16) << 20;
-    m_file.close();
-    m_readAll.clear();
-    m_bytes = {};
-    m_error.clear();
-    // Reading a pipe would wait for a writer, and a device could go on for ever.
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        m_error = QStringLiteral("it is a folder, not a file");
-        return false;
-    }
-    if (info.exists() && !info.isFile()) {
-        m_error = QStringLiteral("it is not an ordinary file but a device, a pipe or a socket");
-        return false;
-    }
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    std::optional<CategoryReadLock> readLock;
-    try {
-        if (lock) readLock.emplace(m_file, path);
-    } catch (const BankError &error) {
-        m_error = QString::fromUtf8(error.what());
-        return false;
-    }
-    qint64 size = m_file.size();
-    if (readLock && readLock->readableEnd() >= 0) size = std::min(size, readLock->readableEnd());
-    if (size > 0 && size <= ReadUpTo && !m_file.isSequential()) {
-        m_read.clear(); // so that growing copies nothing
-        m_read.resize(size_t(size));
-        qint64 done = 0;
-        while (done < size) {
-            const qint64 got = m_file.read(m_read.data() + done, size - done);
-            if (got < 0) return false;
-            if (got == 0) break; // the file was cut short meanwhile
-            done += got;
-        }
-        m_bytes = QByteArrayView(m_read.data(), done);
-        return true;
-    }
-    if (size > 0) {
-        if (uchar *map = m_file.map(0, size)) {
-            m_bytes = QByteArrayView(reinterpret_cast<const char *>(map), size);
-            return true;
-        }
-    }
-    // Empty, or a file the system cannot map.
-    m_readAll = m_file.readAll();
-    m_bytes = m_readAll;
-    return m_file.error() == QFileDevice::NoError;
-}
 
 QString categoryFileName(const QuestionFiles &files, int n)
 {
@@ -230,21 +166,21 @@ BankCheckSummary checkBank(
         // Room for the questions of usual files, whose records take well over 64 bytes; a
         // damaged bank of huge files is given no more room than a bank of full files needs.
         questions.reserve(size_t(std::min<qint64>(bankSize / 64 / helpers, 1 << 19)));
-        CategoryFileBytes file;
         for (int i; (i = next++) < CategoryCount;) {
             FileCheck &check = checks[i];
             if (!check.exists) continue;
-            if (!file.open(check.path)) {
-                check.problems.push_back({ 0, 0, Severity::Error, false,
-                    QStringLiteral("cannot be read: ") + file.errorString() });
+            check.scanned = &questions;
+            check.firstQuestion = questions.size();
+            QString error;
+            const auto counts = scanCategoryFile(check.path, check, &error);
+            check.questionCount = questions.size() - check.firstQuestion;
+            if (!counts) {
+                check.problems.push_back(
+                    { 0, 0, Severity::Error, false, QStringLiteral("cannot be read: ") + error });
                 continue;
             }
             check.readable = true;
-            check.scanning = file.bytes().data();
-            check.scanned = &questions;
-            check.firstQuestion = questions.size();
-            check.records = scanCategoryFile(file.bytes(), check).records;
-            check.questionCount = questions.size() - check.firstQuestion;
+            check.records = counts->records;
         }
     };
     {
@@ -278,8 +214,8 @@ BankCheckSummary checkBank(
                 const ScannedQuestion &earlierQuestion
                     = earlierCheck.scannedQuestion(earlier - firstId[fileOf(earlier)]);
                 if (earlierQuestion.hash != question.hash) return false;
-                const QByteArrayView earlierText = earlierCheck.question(earlierQuestion);
-                const QByteArrayView text = check.question(question);
+                const QByteArray earlierText = earlierCheck.question(earlierQuestion);
+                const QByteArray text = check.question(question);
                 return !earlierText.isEmpty() && !text.isEmpty() && sameQuestion(earlierText, text);
             };
             if (const auto earlier = index.add(question.hash, firstId[file] + quint32(k), isSame)) {
@@ -298,9 +234,9 @@ BankCheckSummary checkBank(
         std::array<QHash<qint64, std::pair<qint64, qint64>>, CategoryCount> places;
         for (int file = 0; file < CategoryCount; ++file) {
             if (wanted[file].empty()) continue;
-            const QByteArrayView bytes = checks[file].bytes();
-            PlaceFinder finder(bytes.data(), std::move(wanted[file]));
-            scanCategoryFile(bytes, finder);
+            PlaceFinder finder(std::move(wanted[file]));
+            QString error;
+            scanCategoryFile(checks[file].path, finder, &error);
             places[file] = std::move(finder.places);
         }
         for (const SameQuestion &repeat : repeats) {

@@ -194,9 +194,12 @@ bool BankImport::readBank(QString *error, bool locked)
         {
             const QByteArrayView question = record.texts[0];
             const auto id = quint32(m_import.m_known.size());
-            if (!m_import.m_questions.add(questionHash(question), id, question))
-                m_import.m_known.push_back(
-                    { question, m_fileName, record.lines[0], record.number });
+            if (!m_import.m_questions.add(questionHash(question), id, question)) {
+                // The scan's texts do not outlast the call.
+                m_import.m_bankQuestions.append(question.toByteArray());
+                m_import.m_known.push_back({ m_import.m_bankQuestions.constLast(), m_fileName,
+                    record.lines[0], record.number });
+            }
         }
 
     private:
@@ -208,18 +211,17 @@ bool BankImport::readBank(QString *error, bool locked)
         const QString path = m_files.categoryPath(n);
         if (!QFileInfo::exists(path)) continue;
         const QString name = categoryFileName(m_files, n);
-        auto file = std::make_unique<CategoryFileBytes>();
+        Questions questions(*this, name);
+        QString unreadable;
         // Under the category file's exclusive lock, no other lock is waited for: two imports
         // into two files would each wait for the other's.
-        if (!file->open(path, !locked)) {
+        const auto counts = scanCategoryFile(path, questions, &unreadable, !locked);
+        if (!counts) {
             *error = QStringLiteral("cannot read %1 to look for questions already in the bank: %2")
-                         .arg(name, file->errorString());
+                         .arg(name, unreadable);
             return false;
         }
-        Questions questions(*this, name);
-        const qint64 records = scanCategoryFile(file->bytes(), questions).records;
-        if (n == m_category) m_recordsInFile = records;
-        m_bankFiles.push_back(std::move(file));
+        if (n == m_category) m_recordsInFile = counts->records;
     }
     return true;
 }
@@ -334,7 +336,7 @@ void BankImport::addItems(const QString &fileName, const QList<ImportItem> &item
 
 void BankImport::restart()
 {
-    m_bankFiles.clear();
+    m_bankQuestions.clear();
     m_importedQuestions.clear();
     m_known.clear();
     m_questions = QuestionIndex([this](quint32 id) { return m_known[id].question; });

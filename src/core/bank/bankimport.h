@@ -78,8 +78,7 @@ private:
     void restart();
 
     QuestionFiles m_files;
-    // The bank's files stay mapped: the index refers to their questions where they stand.
-    std::vector<std::unique_ptr<CategoryFileBytes>> m_bankFiles;
+    QList<QByteArray> m_bankQuestions;
     QList<QByteArray> m_importedQuestions;
     std::vector<KnownQuestion> m_known;
     int m_category;

@@ -2,6 +2,10 @@
 
 #include "core/bank/cp1252.h"
 #include "core/bank/fieldscanner.h"
+#include "core/bank/questionfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -300,14 +304,24 @@ namespace {
     class Scanner
     {
     public:
-        Scanner(QByteArrayView bytes, CategoryScanVisitor &visitor)
-            : m_data(bytes.data())
-            , m_size(bytes.size())
-            , m_visitor(visitor)
+        explicit Scanner(CategoryScanVisitor &visitor)
+            : m_visitor(visitor)
         {
         }
 
-        CategoryScanCounts run();
+        // Scans the next piece of the file, which starts at `offset` in the file and ends with a
+        // line end unless it is the last. The texts of the last stay where they are.
+        void feed(QByteArrayView bytes, qint64 offset, bool last);
+        // After the last piece.
+        CategoryScanCounts finish();
+
+    private:
+        // The record being read keeps its texts across pieces in memory of its own.
+        void keepOpenRecord();
+        qint64 offsetOf(const char *p) const { return m_offset + (p - m_data); }
+
+    public:
+        qint64 lines() const { return m_line; }
 
     private:
         struct OpenRecord
@@ -342,8 +356,12 @@ namespace {
         qint64 currentRecord() const { return m_inRecord ? m_record.scanned.number : 0; }
         void lineProblems(const Line &line, qsizetype fieldCount, int fieldsAtStart, bool marker);
 
-        const char *m_data;
-        qsizetype m_size;
+        const char *m_data = nullptr;
+        qsizetype m_size = 0;
+        qint64 m_offset = 0; // of m_data in the file
+        bool m_started = false;
+        LineEnd m_lastEnding = LineEnd::None;
+        std::array<QByteArray, 11> m_kept; // the open record's texts, stored texts and key
         CategoryScanVisitor &m_visitor;
 
         qint64 m_line = 0;
@@ -375,17 +393,22 @@ namespace {
         m_visitor.problem(problem);
     }
 
-    CategoryScanCounts Scanner::run()
+    void Scanner::feed(QByteArrayView bytes, qint64 offset, bool last)
     {
+        m_data = bytes.data();
+        m_size = bytes.size();
+        m_offset = offset;
         qsizetype pos = 0;
-        if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0) {
+        const bool first = !m_started;
+        m_started = true;
+        if (first && m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0) {
             report(1, Severity::Error, false,
                 QStringLiteral("starts with a UTF-8 byte-order mark: the file was saved as UTF-8, "
                                "but the game reads Windows-1252"));
             pos = 3;
         }
         LineFinder finder(m_data, m_size);
-        LineEnd lastEnding = LineEnd::None;
+        LineEnd &lastEnding = m_lastEnding;
         while (pos < m_size) {
             if (m_data[pos] == '*') {
                 if (const qsizetype next = plainRecord(pos, finder); next >= 0) {
@@ -408,6 +431,36 @@ namespace {
             pos = line.next;
             lastEnding = line.ending;
         }
+        if (!last) keepOpenRecord();
+    }
+
+    void Scanner::keepOpenRecord()
+    {
+        if (!m_inRecord) return;
+        // A text longer than the game reads has been reported already; what is kept of it only
+        // needs to be as long.
+        const auto keep = [&](QByteArrayView &view, QByteArray &kept) {
+            if (view.data() < m_data || view.data() > m_data + m_size) return; // kept already
+            kept = view.first(std::min(view.size(), MaxTextLength + 1)).toByteArray();
+            view = kept;
+        };
+        ScannedRecord &scanned = m_record.scanned;
+        const int texts = std::min(m_record.fields, 5);
+        for (int i = 0; i < texts; ++i) {
+            const bool same = scanned.storedTexts[i].data() == scanned.texts[i].data()
+                && scanned.storedTexts[i].size() == scanned.texts[i].size();
+            keep(scanned.texts[i], m_kept[i]);
+            if (same)
+                scanned.storedTexts[i] = scanned.texts[i];
+            else
+                keep(scanned.storedTexts[i], m_kept[5 + i]);
+        }
+        if (m_record.fields > 5) keep(m_record.keyField, m_kept[10]);
+    }
+
+    CategoryScanCounts Scanner::finish()
+    {
+        const LineEnd lastEnding = m_lastEnding;
         closeRecord(true);
 
         if (m_preambleLines > 0)
@@ -469,6 +522,7 @@ namespace {
         closeRecord(false);
         startRecord(true);
         ScannedRecord &scanned = m_record.scanned;
+        scanned.questionOffset = offsetOf(m_data + ends[0] + 2);
         for (int i = 0; i < 5; ++i) {
             const qsizetype from = ends[i] + 2;
             const QByteArrayView text(m_data + from, ends[i + 1] - from);
@@ -637,6 +691,7 @@ namespace {
         const QByteArrayView text(m_data + field.begin, field.end - field.begin);
         if (pos < 5) {
             ScannedRecord &scanned = m_record.scanned;
+            if (pos == 0) scanned.questionOffset = offsetOf(text.data());
             scanned.texts[pos] = text;
             scanned.storedTexts[pos] = wholeLine && !field.quoted
                 ? QByteArrayView(m_data + line.begin, line.end - line.begin)
@@ -753,7 +808,107 @@ QString describeProblem(const QString &fileName, const BankProblem &problem)
 
 CategoryScanCounts scanCategoryFile(QByteArrayView bytes, CategoryScanVisitor &visitor)
 {
-    return Scanner(bytes, visitor).run();
+    Scanner scanner(visitor);
+    scanner.feed(bytes, 0, true);
+    return scanner.finish();
+}
+
+std::optional<CategoryScanCounts> scanCategoryFile(
+    const QString &path, CategoryScanVisitor &visitor, QString *error, bool lock)
+{
+    // Reading a pipe would wait for a writer, and a device could go on for ever.
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        *error = QStringLiteral("it is a folder, not a file");
+        return std::nullopt;
+    }
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("it is not an ordinary file but a device, a pipe or a socket");
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    std::optional<CategoryReadLock> readLock;
+    try {
+        if (lock) readLock.emplace(file, path);
+    } catch (const BankError &failure) {
+        *error = QString::fromUtf8(failure.what());
+        return std::nullopt;
+    }
+    const qint64 end = readLock && readLock->readableEnd() >= 0 ? readLock->readableEnd() : -1;
+
+    // Read in pieces, each scanned up to its last line end: the memory stays the same whatever
+    // the size of the file, and a file cut short by another program meanwhile only ends sooner.
+    // A line longer than LongestLine is scanned in its first LongestLine bytes alone, and said so.
+    constexpr qsizetype PieceSize = qsizetype(4) << 20;
+    constexpr qsizetype LongestLine = qsizetype(16) << 20;
+    Scanner scanner(visitor);
+    QByteArray buffer;
+    qsizetype held = 0; // bytes of buffer not scanned yet
+    qint64 offset = 0; // of buffer[0] in the file
+    qint64 position = 0; // of the end of what was read
+    bool ended = false;
+    bool skipping = false; // passing over the rest of a line too long to scan
+    while (!ended) {
+        qint64 wanted = PieceSize;
+        if (end >= 0) wanted = std::min<qint64>(wanted, end - position);
+        if (buffer.size() < held + wanted) buffer.resize(held + wanted);
+        const qint64 got = wanted > 0 ? file.read(buffer.data() + held, wanted) : 0;
+        if (got < 0) {
+            *error = QStringLiteral("cannot be read: ") + file.errorString();
+            return std::nullopt;
+        }
+        ended = got == 0;
+        position += got;
+        qsizetype filled = held + qsizetype(got);
+        if (skipping) {
+            const void *lf = std::memchr(buffer.constData(), '\n', size_t(filled));
+            if (!lf) {
+                held = 0;
+                offset = position;
+                continue;
+            }
+            const qsizetype after = static_cast<const char *>(lf) - buffer.constData() + 1;
+            std::memmove(buffer.data(), buffer.constData() + after, size_t(filled - after));
+            held = filled = filled - after;
+            offset = position - held;
+            skipping = false;
+            if (!ended) continue;
+        }
+        qsizetype cut = ended ? filled : 0;
+        if (!ended) {
+            for (qsizetype i = filled; i > 0; --i) {
+                if (buffer[i - 1] == '\n') {
+                    cut = i;
+                    break;
+                }
+            }
+            const bool longLine = filled > LongestLine
+                && !std::memchr(buffer.constData(), '\n', size_t(LongestLine));
+            if (longLine) {
+                BankProblem problem;
+                problem.line = scanner.lines() + 1;
+                problem.reason = QStringLiteral("is longer than %1 MB; only its first %1 MB are "
+                                                "checked")
+                                     .arg(LongestLine >> 20);
+                visitor.problem(problem);
+                cut = LongestLine;
+                skipping = true;
+            }
+        }
+        if (cut > 0) {
+            scanner.feed(QByteArrayView(buffer.constData(), cut), offset, false);
+            std::memmove(buffer.data(), buffer.constData() + cut, size_t(filled - cut));
+            held = filled - cut;
+            offset += cut;
+        } else {
+            held = filled;
+        }
+    }
+    return scanner.finish();
 }
 
 } // namespace quizora

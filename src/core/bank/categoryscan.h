@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace quizora {
 
@@ -30,6 +31,7 @@ struct ScannedRecord
 {
     qint64 number = 0;
     qint64 markerLine = 0;
+    qint64 questionOffset = 0; // of the question's text in the file
     // The question and answers A to D as the game reads them, in Windows-1252.
     std::array<QByteArrayView, 5> texts;
     // The same texts as they stand in their lines: a line that is one unquoted field keeps the
@@ -60,6 +62,12 @@ struct CategoryScanCounts
 // byte-order mark at the start is not part of the first line) and reports every problem and every
 // record to `visitor`, in one pass whose time grows with the size of the bytes alone.
 CategoryScanCounts scanCategoryFile(QByteArrayView bytes, CategoryScanVisitor &visitor);
+// The same for category file `path`, read in pieces of bounded size under a shared lock, or
+// without one when `lock` is false, for a caller that holds the file's exclusive lock. Nothing,
+// with the reason in `error`, when the file cannot be opened or read. The texts handed to the
+// visitor last only while it is called.
+std::optional<CategoryScanCounts> scanCategoryFile(
+    const QString &path, CategoryScanVisitor &visitor, QString *error, bool lock = true);
 
 // "the question" or "answer C", for the texts of a record, 0 to 4.
 QString textName(int index);

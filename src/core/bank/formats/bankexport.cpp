@@ -115,17 +115,17 @@ CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat fo
     CategoryExport result;
     const QString name = categoryFileName(files, n);
     const QString path = files.categoryPath(n);
-    CategoryFileBytes file;
     if (!QFileInfo::exists(path)) {
         result.error = QStringLiteral("%1 is missing").arg(name);
         return result;
     }
-    if (!file.open(path)) {
-        result.error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+    Exporter exporter(name, format, result);
+    QString error;
+    if (!scanCategoryFile(path, exporter, &error)) {
+        result = CategoryExport();
+        result.error = QStringLiteral("cannot read %1: %2").arg(name, error);
         return result;
     }
-    Exporter exporter(name, format, result);
-    scanCategoryFile(file.bytes(), exporter);
     result.text = exporter.takeText().toUtf8();
     return result;
 }
