@@ -5,7 +5,8 @@
 // import meant to store. Any disagreement, not only a crash, is a finding.
 //
 // Built twice: with libFuzzer (tools/fuzz/run.sh import) for campaigns, and as a plain replay of
-// the seed corpus among the normal tests (tools/fuzz/replay.cpp).
+// the seed corpus among the normal tests (tools/fuzz/replay.cpp). QUIZORA_FUZZ_FORMAT=gift (or
+// any other name that import's --format takes) holds a campaign to one format.
 
 #include "core/bank/bankimport.h"
 #include "core/bank/categoryscan.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using namespace quizora;
 
@@ -81,7 +83,10 @@ QString readAs(const QString &stored)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 65536) return 0;
-    const ImportFormat format = Formats[data[0] % std::size(Formats)];
+    // A campaign may hold to one format, named as import's --format names it.
+    static const std::optional<ImportFormat> only
+        = importFormatNamed(qEnvironmentVariable("QUIZORA_FUZZ_FORMAT"));
+    const ImportFormat format = only ? *only : Formats[data[0] % std::size(Formats)];
     const QByteArrayView bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     const ImportFile file = parseImportFile(format, bytes);
     if (!file.error.isEmpty()) return 0;
