@@ -41,6 +41,7 @@ private slots:
     void noDisplay();
     void bankCommandsNeedNoDisplay();
     void unknownCommand();
+    void undecodableBankFolder();
 };
 
 void TestCommandLine::helpAndVersion()
@@ -116,6 +117,20 @@ void TestCommandLine::unknownCommand()
     const Run run = quizora({ QStringLiteral("chek") });
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err, "quizora: unknown command \"chek\"\nSee: quizora --help\n");
+}
+
+// A folder named in bytes that are not UTF-8 is shown as it was given.
+void TestCommandLine::undecodableBankFolder()
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("exec \"$0\" check --bank \"$(printf 'nowhere-\\377')\""),
+            QStringLiteral(QUIZORA_PROGRAM) });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.startsWith("quizora check: there is no folder nowhere-\xFF\n"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

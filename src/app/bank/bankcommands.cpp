@@ -40,9 +40,21 @@ namespace {
         { "export", "Writes a category file as CSV, Aiken or GIFT." },
     };
 
+    // Arguments whose bytes are not text in the system's encoding (a folder named in another
+    // one): what they decode to, with the bytes given, so that a line that names them shows the
+    // bytes as they were given rather than replacement characters.
+    QList<std::pair<QByteArray, QByteArray>> &undecodedArguments()
+    {
+        static QList<std::pair<QByteArray, QByteArray>> arguments;
+        return arguments;
+    }
+
     void writeLine(QIODevice &device, const QString &line)
     {
-        device.write(line.toUtf8());
+        QByteArray bytes = line.toUtf8();
+        for (const auto &[decoded, given] : std::as_const(undecodedArguments()))
+            bytes.replace(decoded, given);
+        device.write(bytes);
         device.write("\n");
     }
 
@@ -425,8 +437,12 @@ int runBankCommand(int &argc, char **argv)
     out.open(stdout, QIODevice::WriteOnly);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        arguments.append(QString::fromLocal8Bit(given));
+        if (arguments.constLast().toLocal8Bit() != given)
+            undecodedArguments().append({ arguments.constLast().toUtf8(), given });
+    }
     const bool help
         = arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
     if (arguments.value(1) == QLatin1String("import") && !help) {
