@@ -154,7 +154,7 @@ void TestBankCheck::problems_data()
     QTest::newRow("texts an import left encoded")
         << record("What%20is%20the%20capital%3F") + record("V2hhdCBpcyB0aGUgY2FwaXRhbD8=")
             + record("Which+is+the+largest+ocean%3F") + record("Who gave 100%25 of it?")
-            + record("Which word is Napoleon?")
+            + record("Which word is Napoleon?") + record("Smolensk") + record("Tifinagh")
         << QStringList {
                "Questions03.txt:2: record 1: warning: the question looks URL-encoded: it may have "
                "been imported without being decoded",

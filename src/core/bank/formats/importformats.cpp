@@ -228,14 +228,19 @@ QString encodedLook(QStringView text)
         }
         if (text.count(u'+') >= 2 && text.size() > 12) return QStringLiteral("URL-encoded");
     }
-    // Base64 of a text: one word of its alphabet, in groups of four, that decodes to text.
+    // Base64 of a text: one word of its alphabet, in groups of four, that decodes to text. A word
+    // of letters that is capitalised or all small ("Smolensk") is a word, whatever it decodes to.
     if (spaced || text.size() < 8 || text.size() % 4 != 0) return {};
     QByteArray ascii;
     ascii.reserve(text.size());
-    for (const QChar c : text) {
+    bool mixed = false; // a digit, a sign, or a capital after the first character
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (!(isAsciiAlnum(c) || c == u'+' || c == u'/' || c == u'=')) return {};
+        mixed = mixed || !c.isLetter() || (i > 0 && c.isUpper());
         ascii += char(c.unicode());
     }
+    if (!mixed) return {};
     const auto decoded
         = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return {};
