@@ -1023,12 +1023,12 @@ void TestGameWindow::menuBar()
     QCOMPARE(top[0], w.declarationAction());
     QVERIFY(top[1]->menu());
     QVERIFY(top[2]->isSeparator());
-    QCOMPARE(top[1]->menu()->actions().mid(0, 5),
-        (QList<QAction *> { w.statusAction(), w.editorAction(), w.exitAction(), w.forYouAction(),
-            w.infoAction() }));
+    QCOMPARE(top[1]->menu()->actions().mid(0, 6),
+        (QList<QAction *> { w.statusAction(), w.editorAction(), w.bankAction(), w.exitAction(),
+            w.forYouAction(), w.infoAction() }));
     QCOMPARE(shownTexts(top[1]->menu()->actions()),
-        (QStringList {
-            "Database Status", "Database Manager", "Exit", "For You", "Info", "", "Sound" }));
+        (QStringList { "Database Status", "Database Manager", "Question Bank", "Exit", "For You",
+            "Info", "", "Sound" }));
     QVERIFY(w.soundAction()->isCheckable());
     QVERIFY(w.soundAction()->isChecked());
     QCOMPARE(

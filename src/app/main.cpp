@@ -1,11 +1,14 @@
 #include "app/appidentity.h"
 #include "app/bank/bankcommands.h"
+#include "app/bank/questionbankwindow.h"
 #include "app/game/gamewindow.h"
 #include "app/game/qtdesktop.h"
 #include "core/bank/defaultbank.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 
 #include <cstdio>
@@ -78,8 +81,10 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext &, const QString
 int main(int argc, char *argv[])
 {
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // `manage` opens the question-bank window alone, so it needs the display the others do not.
+    const bool manage = first == QLatin1String("manage");
     if (isBankCommand(first)) return runBankCommand(argc, argv);
-    if (!first.isEmpty() && !first.startsWith(u'-')) {
+    if (!manage && !first.isEmpty() && !first.startsWith(u'-')) {
         std::fprintf(stderr, "quizora: unknown command \"%s\"\nSee: quizora --help\n", argv[1]);
         return 2;
     }
@@ -92,7 +97,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Quizora: up to fourteen multiple-choice questions of rising value, three\n"
                        "lifelines, and one wrong answer ends the game. Without a command it\n"
                        "opens the game window.\n\n")
-        + bankCommandsHelp().trimmed());
+        + bankCommandsHelp()
+        + QStringLiteral("  manage    Opens the Question Bank window alone, to search, edit,\n"
+                         "            delete, move, import and export questions.\n"));
     // Qt's own options, such as -platform or -reverse, are single-dash words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(
@@ -102,8 +109,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption mute(QStringLiteral("mute"),
         QStringLiteral("Starts the game with the sound off (Menu, Sound turns it on)."));
     parser.addOption(mute);
+    const QCommandLineOption bank(QStringLiteral("bank"),
+        QStringLiteral("With manage: the folder of the category files."), QStringLiteral("FOLDER"));
+    parser.addOption(bank);
     parser.addPositionalArgument(QStringLiteral("command"),
-        QStringLiteral("check, import or export; see above."), QStringLiteral("[command]"));
+        QStringLiteral("check, import, export or manage; see above."), QStringLiteral("[command]"));
     // Qt's options are taken by QApplication below; here only ours count.
     parser.parse(arguments);
     if (parser.isSet(help)) {
@@ -131,7 +141,8 @@ int main(int argc, char *argv[])
 
     // What QApplication left of the arguments is ours, and none is expected.
     parser.parse(QApplication::arguments());
-    if (!parser.unknownOptionNames().isEmpty() || !parser.positionalArguments().isEmpty()) {
+    const QStringList expected = manage ? QStringList { first } : QStringList();
+    if (!parser.unknownOptionNames().isEmpty() || parser.positionalArguments() != expected) {
         const QString wrong = parser.unknownOptionNames().isEmpty()
             ? QStringLiteral("unknown command \"%1\"")
                   .arg(parser.positionalArguments().constFirst())
@@ -145,6 +156,21 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
     applyGameLook();
     QtDesktop desktop;
+    if (manage) {
+        const QuestionFiles files = parser.isSet(bank)
+            ? QuestionFiles(QDir(parser.value(bank)).absolutePath() + QLatin1Char('/'))
+            : QuestionFiles();
+        if (!QFileInfo(files.folder()).isDir()) {
+            std::fprintf(stderr, "quizora manage: there is no folder %s\n",
+                qPrintable(QDir::toNativeSeparators(files.folder())));
+            return 2;
+        }
+        // Deleted by its close box, which ends the program.
+        auto *window = new QuestionBankWindow(desktop, files, nullptr);
+        window->show();
+        runHandler(desktop, [&] { window->load(); });
+        return app.exec();
+    }
     const QuestionFiles files;
     // A new player gets the shipped questions before the game reads any of them.
     runHandler(desktop, [&] { installDefaultBank(files); });

@@ -280,21 +280,8 @@ namespace {
                 err, QStringLiteral("the game's fonts are not there to measure texts"));
 
         QList<ImportFile> parsed;
-        for (const QString &name : names) {
-            QString unreadable;
-            const auto read = readOrdinaryFile(name, &unreadable);
-            if (!read)
-                return line.fail(err, QStringLiteral("cannot read %1: %2").arg(name, unreadable));
-            const QByteArray &bytes = *read;
-            const auto fileFormat = givenFormat ? givenFormat : detectImportFormat(name, bytes);
-            if (!fileFormat)
-                return line.fail(err,
-                    QStringLiteral("cannot tell the format of %1; name it with --format")
-                        .arg(name));
-            parsed.append(parseImportFile(*fileFormat, bytes));
-            if (!parsed.constLast().error.isEmpty())
-                return line.fail(err, name + QLatin1Char(' ') + parsed.constLast().error);
-        }
+        if (const QString unread = readImportFiles(names, givenFormat, &parsed); !unread.isEmpty())
+            return line.fail(err, unread);
 
         ImportTextFit fit;
         bool seeded = false;
@@ -393,6 +380,66 @@ namespace {
     }
 
 } // namespace
+
+QString readImportFiles(
+    const QStringList &names, std::optional<ImportFormat> givenFormat, QList<ImportFile> *parsed)
+{
+    for (const QString &name : names) {
+        QString unreadable;
+        const auto read = readOrdinaryFile(name, &unreadable);
+        if (!read) return QStringLiteral("cannot read %1: %2").arg(name, unreadable);
+        const QByteArray &bytes = *read;
+        const auto fileFormat = givenFormat ? givenFormat : detectImportFormat(name, bytes);
+        if (!fileFormat)
+            return QStringLiteral("cannot tell the format of %1; name it with --format").arg(name);
+        parsed->append(parseImportFile(*fileFormat, bytes));
+        if (!parsed->constLast().error.isEmpty())
+            return name + QLatin1Char(' ') + parsed->constLast().error;
+    }
+    return {};
+}
+
+QStringList importPreview(const QuestionFiles &files, int category, const QStringList &names,
+    const FitCheck &fit, quint32 seed, QString *error)
+{
+    QList<ImportFile> parsed;
+    *error = readImportFiles(names, std::nullopt, &parsed);
+    if (!error->isEmpty()) return {};
+    BankImport import(files, category, fit, seed);
+    if (!import.readBank(error)) return {};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        import.addItems(names[i], parsed[i].items);
+    QStringList lines;
+    for (const QuestionFiles::NewRecord &record : import.records()) {
+        // A question with a comma is stored in double quotes, which the game does not show.
+        QString question = record.texts[0];
+        if (question.size() >= 2 && question.startsWith(u'"') && question.endsWith(u'"'))
+            question = question.sliced(1, question.size() - 2);
+        lines.append(QStringLiteral("imports: %1").arg(question));
+    }
+    lines += import.skipLines();
+    lines.append(import.summary(true));
+    return lines;
+}
+
+QByteArray importQuestions(const QuestionFiles &files, int category, const QStringList &names,
+    const FitCheck &fit, quint32 seed)
+{
+    QList<ImportFile> parsed;
+    if (const QString error = readImportFiles(names, std::nullopt, &parsed); !error.isEmpty())
+        throw BankError(error);
+    BankImport import(files, category, fit, seed);
+    QString error;
+    const bool read = import.importLocked(
+        [&] {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                import.addItems(names[i], parsed[i].items);
+        },
+        &error);
+    if (!read) throw BankError(error);
+    if (import.records().isEmpty()) return {};
+    return files.recordLines(category, import.records());
+}
 
 bool isBankCommand(const QString &name)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/bank/bankimport.h"
+#include "core/bank/formats/importformats.h"
+
 #include <QStringList>
+
+#include <optional>
 
 class QIODevice;
 
@@ -24,6 +29,22 @@ QString bankCommandsHelp();
 // user go to `out`, errors to `err`, both in UTF-8. `import` measures texts with the game's
 // fonts, so it needs a QApplication to exist already.
 int runBankCommand(const QStringList &arguments, QIODevice &out, QIODevice &err);
+
+// Reads the files to import as `quizora import` does, each in `format` or in the format its name
+// and content tell, into `parsed`. Returns why they cannot all be read, or the empty text.
+QString readImportFiles(
+    const QStringList &names, std::optional<ImportFormat> format, QList<ImportFile> *parsed);
+
+// The question-bank window's preview of an import: a line "imports: QUESTION" for each question
+// that would be appended, then what `quizora import --dry-run` reports for the same files. On a
+// failure, `error` says why and nothing is returned.
+QStringList importPreview(const QuestionFiles &files, int category, const QStringList &names,
+    const FitCheck &fit, quint32 seed, QString *error);
+
+// Imports the files as `quizora import` does, in one append; returns the lines appended.
+// BankError when nothing could be imported.
+QByteArray importQuestions(const QuestionFiles &files, int category, const QStringList &names,
+    const FitCheck &fit, quint32 seed);
 
 // Runs a command from main(): creates the application object it needs (Qt Core alone, or for
 // `import` a QApplication on the off-screen platform) and writes to the standard streams.

@@ -2,6 +2,7 @@
 
 #include "app/appidentity.h"
 #include "app/bank/bankstatuswindow.h"
+#include "app/bank/questionbankwindow.h"
 #include "app/bank/questioneditorwindow.h"
 #include "app/fonts.h"
 #include "app/game/audiencepanel.h"
@@ -105,6 +106,7 @@ GameWindow::~GameWindow()
 {
     delete m_statusWindow;
     delete m_editorWindow;
+    delete m_bankWindow;
 }
 
 void GameWindow::buildControls(QWidget *client)
@@ -231,6 +233,7 @@ void GameWindow::buildMenu()
     menu->setObjectName(QStringLiteral("menu"));
     m_statusAction = entry(menu->addAction(QStringLiteral("Database &Status")), "statusAction");
     m_editorAction = entry(menu->addAction(QStringLiteral("Database &Manager")), "editorAction");
+    m_bankAction = entry(menu->addAction(QStringLiteral("Question &Bank")), "bankAction");
     m_exitAction = entry(menu->addAction(QStringLiteral("E&xit")), "exitAction");
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_forYouAction = entry(menu->addAction(QStringLiteral("For &You")), "forYouAction");
@@ -287,6 +290,7 @@ void GameWindow::connectInput()
     connect(m_exitAction, &QAction::triggered, this, [session] { session->exit(); });
     connect(m_statusAction, &QAction::triggered, this, &GameWindow::openStatusWindow);
     connect(m_editorAction, &QAction::triggered, this, &GameWindow::openEditorWindow);
+    connect(m_bankAction, &QAction::triggered, this, &GameWindow::openBankWindow);
     connect(
         m_soundAction, &QAction::toggled, this, [session](bool on) { session->setSoundOn(on); });
     connect(m_howToPlayAction, &QAction::triggered, this, &GameWindow::openHowToPlay);
@@ -508,7 +512,7 @@ void GameWindow::hideAudience()
 // ends the program before it is seen); later openings bring back the same window, state and
 // all, until its close box discards it.
 template<class Window>
-static void openBankWindow(
+static void openWindowOfBank(
     QPointer<Window> &window, Desktop &desktop, const QuestionFiles &files, QWidget *owner)
 {
     runHandler(desktop, [&] {
@@ -525,12 +529,17 @@ static void openBankWindow(
 
 void GameWindow::openStatusWindow()
 {
-    openBankWindow(m_statusWindow, m_desktop, m_files, this);
+    openWindowOfBank(m_statusWindow, m_desktop, m_files, this);
 }
 
 void GameWindow::openEditorWindow()
 {
-    openBankWindow(m_editorWindow, m_desktop, m_files, this);
+    openWindowOfBank(m_editorWindow, m_desktop, m_files, this);
+}
+
+void GameWindow::openBankWindow()
+{
+    openWindowOfBank(m_bankWindow, m_desktop, m_files, this);
 }
 
 void GameWindow::closeEvent(QCloseEvent *event)

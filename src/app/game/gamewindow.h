@@ -21,10 +21,11 @@ class AudiencePanel;
 class BankStatusWindow;
 class Desktop;
 class OptionButton;
+class QuestionBankWindow;
 class QuestionEditorWindow;
 
 // The game window: shows the game session's question, score and lifelines, and forwards every
-// click and typed score to it. The menu opens the two question-bank windows.
+// click and typed score to it. The menu opens the three question-bank windows.
 class GameWindow : public QMainWindow, private GameView
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     QAction *declarationAction() const { return m_declarationAction; }
     QAction *statusAction() const { return m_statusAction; }
     QAction *editorAction() const { return m_editorAction; }
+    QAction *bankAction() const { return m_bankAction; }
     QAction *exitAction() const { return m_exitAction; }
     QAction *forYouAction() const { return m_forYouAction; }
     QAction *infoAction() const { return m_infoAction; }
@@ -68,6 +70,7 @@ public:
 
     QPointer<BankStatusWindow> statusWindow() const { return m_statusWindow; }
     QPointer<QuestionEditorWindow> editorWindow() const { return m_editorWindow; }
+    QPointer<QuestionBankWindow> bankWindow() const { return m_bankWindow; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +84,7 @@ private:
     void openHowToPlay();
     void addShortcuts();
     void describeAnswer(int answer);
+    void openBankWindow();
 
     void setLine(int line, const QString &text) override;
     void paintLineNow(int line) override;
@@ -123,6 +127,7 @@ private:
     QAction *m_declarationAction = nullptr;
     QAction *m_statusAction = nullptr;
     QAction *m_editorAction = nullptr;
+    QAction *m_bankAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_forYouAction = nullptr;
     QAction *m_infoAction = nullptr;
@@ -136,6 +141,7 @@ private:
     QPointer<BankStatusWindow> m_statusWindow;
     QPointer<QuestionEditorWindow> m_editorWindow;
     QPointer<QWidget> m_howToPlayWindow;
+    QPointer<QuestionBankWindow> m_bankWindow;
 };
 
 } // namespace quizora

@@ -164,6 +164,34 @@ namespace {
 
 } // namespace
 
+QString prepareQuestion(int category, int key, QuestionTexts &texts)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (const qsizetype at = controlCharacter(texts[i]); at >= 0)
+            return textName(i)
+                + QStringLiteral(" holds a control character (%1)")
+                      .arg(codePoint(texts[i][at].unicode()));
+        texts[i] = withTypographicQuotes(texts[i]);
+        if (texts[i].contains(u',')) texts[i].replace(u',', CommaStandIn);
+    }
+    const QString refusal = checkQuestion(category, QString::number(key), texts);
+    for (QString &text : texts) {
+        if (text.contains(CommaStandIn)) text.replace(CommaStandIn, u',');
+    }
+    if (!refusal.isEmpty()) return plainRefusal(refusal, texts);
+    return {};
+}
+
+QuestionFiles::NewRecord storedRecord(const QuestionTexts &texts, int key)
+{
+    QuestionFiles::NewRecord record;
+    for (int i = 0; i < 5; ++i)
+        record.texts[i]
+            = texts[i].contains(u',') ? QLatin1Char('"') + texts[i] + QLatin1Char('"') : texts[i];
+    record.key = QString::number(key);
+    return record;
+}
+
 BankImport::BankImport(const QuestionFiles &files, int category, FitCheck fitCheck, quint32 seed)
     : m_files(files)
     , m_category(category)
@@ -259,20 +287,8 @@ QString BankImport::prepare(
     }
     const bool sentence = endsASentence(texts[0]);
 
-    for (int i = 0; i < 5; ++i) {
-        if (const qsizetype at = controlCharacter(texts[i]); at >= 0)
-            return textName(i)
-                + QStringLiteral(" holds a control character (%1)")
-                      .arg(codePoint(texts[i][at].unicode()));
-        texts[i] = withTypographicQuotes(texts[i]);
-        if (texts[i].contains(u',')) texts[i].replace(u',', CommaStandIn);
-    }
-    const QString key = QString::number(right + 1);
-    const QString refusal = checkQuestion(m_category, key, texts);
-    for (QString &text : texts) {
-        if (text.contains(CommaStandIn)) text.replace(CommaStandIn, u',');
-    }
-    if (!refusal.isEmpty()) return plainRefusal(refusal, texts);
+    if (const QString refusal = prepareQuestion(m_category, right + 1, texts); !refusal.isEmpty())
+        return refusal;
     // A question that ends as a sentence or an instruction does ("Choose the largest planet.")
     // reads wrongly with a question mark after it.
     if (sentence && texts[0].endsWith(u'?')) texts[0].chop(1);
@@ -300,11 +316,7 @@ QString BankImport::prepare(
             .arg(categoryFileName(m_files, m_category))
             .arg(MaxRecordsPerFile);
 
-    QuestionFiles::NewRecord stored;
-    for (int i = 0; i < 5; ++i)
-        stored.texts[i]
-            = texts[i].contains(u',') ? QLatin1Char('"') + texts[i] + QLatin1Char('"') : texts[i];
-    stored.key = key;
+    QuestionFiles::NewRecord stored = storedRecord(texts, right + 1);
     if (const QString error = readBackError(stored); !error.isEmpty())
         return QStringLiteral("would not read back as it stands: %1").arg(error);
 

@@ -23,6 +23,16 @@ enum class AnswerOrder { Automatic, Keep, Shuffle };
 // would not), or the empty text when they all would.
 using FitCheck = std::function<QString(const QuestionTexts &texts)>;
 
+// The checks and normalisation that an imported question goes through before its fit and the
+// bank are looked at, for category `category` and right answer `key` (1 to 4): the question
+// editor's, but for a text with a comma, which is stored in double quotes; no control characters;
+// straight double quotes that the game would misread become typographic ones. Normalises `texts`
+// in place; returns why the question cannot be stored, or the empty text.
+QString prepareQuestion(int category, int key, QuestionTexts &texts);
+
+// A prepared question as it is to stand in a file: a text with a comma in double quotes.
+QuestionFiles::NewRecord storedRecord(const QuestionTexts &texts, int key);
+
 // One import run into category file `category`. Every item goes through the question editor's
 // checks and normalisation (checkQuestion), and then through what only an import needs: four
 // choices and one right answer, no control characters, texts that fit their boxes, and no

@@ -349,7 +349,7 @@ namespace {
         bool plainLine(qsizetype begin, qsizetype end);
         void scanLine(const Line &line);
         void field(const Field &field, const Line &line, bool wholeLine);
-        void startRecord(bool bareMarker);
+        void startRecord(bool bareMarker, qsizetype lineBegin, bool alone);
         void closeRecord(bool atEnd);
         void report(qint64 line, Severity severity, bool misread, const QString &reason,
             qint64 record = -1);
@@ -520,7 +520,7 @@ namespace {
         // What scanning it line by line would do.
         ++m_line;
         closeRecord(false);
-        startRecord(true);
+        startRecord(true, begin, true);
         ScannedRecord &scanned = m_record.scanned;
         scanned.questionOffset = offsetOf(m_data + ends[0] + 2);
         for (int i = 0; i < 5; ++i) {
@@ -547,7 +547,7 @@ namespace {
         if (length == 1 && m_data[begin] == '*') {
             ++m_line;
             closeRecord(false);
-            startRecord(true);
+            startRecord(true, begin, true);
             return true;
         }
         if (!m_inRecord || m_record.fields >= FieldsAfterMarker) return false;
@@ -590,7 +590,7 @@ namespace {
             if (field.end - field.begin == 1 && m_data[field.begin] == '*') {
                 marker = true;
                 closeRecord(false);
-                startRecord(wholeLine && line.end - line.begin == 1);
+                startRecord(wholeLine && line.end - line.begin == 1, line.begin, wholeLine);
                 continue;
             }
             this->field(field, line, wholeLine);
@@ -662,9 +662,10 @@ namespace {
         }
     }
 
-    void Scanner::startRecord(bool bareMarker)
+    void Scanner::startRecord(bool bareMarker, qsizetype lineBegin, bool alone)
     {
         ++m_records;
+        m_visitor.recordStart(m_records, lineBegin, alone);
         m_inRecord = true;
         // Field by field rather than all at once: the texts are set before a record is delivered.
         OpenRecord &record = m_record;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <memory>
@@ -507,6 +508,52 @@ namespace {
         return back;
     }
 
+    // Writes `bytes` to a new file in the folder of `path` and renames it over `path`, flushing
+    // both to the disk: a crash, a kill or a full disk at any moment leaves the old file or the
+    // new one, whole. Returns why it failed, with the new file gone, or the empty text.
+    QString writeAndRename(const QString &path, QByteArrayView bytes,
+        QFileDevice::Permissions permissions, QuestionFiles::ReplaceStep failAt)
+    {
+        using Step = QuestionFiles::ReplaceStep;
+        const QFileInfo info(path);
+        QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+            + QStringLiteral(".XXXXXX"));
+        if (!temp.open())
+            return QStringLiteral("its folder does not take a new file: ") + temp.errorString();
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 wrote
+                = failAt == Step::Write ? -1 : temp.write(bytes.data() + done, bytes.size() - done);
+            if (wrote <= 0)
+                return QStringLiteral("could not be written: ")
+                    + (failAt == Step::Write ? qt_error_string(ENOSPC) : temp.errorString());
+            done += wrote;
+        }
+        if (!temp.flush()) return QStringLiteral("could not be written: ") + temp.errorString();
+        if (failAt == Step::Flush || !syncToDisk(temp))
+            return QStringLiteral("could not be saved to the disk: ")
+                + (failAt == Step::Flush ? qt_error_string(EIO) : systemError());
+        temp.setPermissions(permissions);
+#ifdef Q_OS_WIN
+        const bool renamed = failAt != Step::Rename
+            && MoveFileExW(reinterpret_cast<const wchar_t *>(
+                               QDir::toNativeSeparators(temp.fileName()).utf16()),
+                reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const QString renameError = qt_error_string(int(GetLastError()));
+#else
+        const bool renamed = failAt != Step::Rename
+            && ::rename(QFile::encodeName(temp.fileName()).constData(),
+                   QFile::encodeName(path).constData())
+                == 0;
+        const QString renameError
+            = failAt == Step::Rename ? qt_error_string(EACCES) : systemError();
+#endif
+        if (!renamed) return QStringLiteral("could not be replaced: ") + renameError;
+        temp.setAutoRemove(false);
+        syncFolder(info.absolutePath());
+        return {};
+    }
+
 } // namespace
 
 QString QuestionFiles::defaultFolder()
@@ -698,6 +745,39 @@ CategoryReadLock::~CategoryReadLock() = default;
 qint64 CategoryReadLock::readableEnd() const
 {
     return m_held->readableEnd;
+}
+
+void QuestionFiles::replaceFile(
+    int n, QByteArrayView expected, QByteArrayView replacement, const QString &backupPath) const
+{
+    const QString path = categoryPath(n);
+    QFile file(path);
+    // Read and write: a file the user has made read-only is not replaced behind their back. A
+    // missing file is made only where nothing was expected.
+    QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (!expected.isEmpty()) mode |= QIODevice::ExistingOnly;
+    const auto lock = lockCategoryFile(file, FileLock::Exclusive, mode, QStringLiteral("changing"));
+
+    const QByteArray now = file.readAll();
+    if (now.size() != file.size())
+        throw BankError(fileProblem(path, QStringLiteral("cannot be read: ") + file.errorString()));
+    if (QByteArrayView(now) != expected)
+        throw FileChangedError(fileProblem(path,
+            QStringLiteral("was changed by another program since it was read, so it was not "
+                           "written")));
+    const QFileDevice::Permissions permissions = file.permissions();
+
+    if (!backupPath.isEmpty() && !QFileInfo::exists(backupPath)) {
+        QDir().mkpath(QFileInfo(backupPath).absolutePath());
+        const QString failure
+            = writeAndRename(backupPath, now, permissions, QuestionFiles::ReplaceStep::None);
+        if (!failure.isEmpty())
+            throw BankError(fileProblem(path,
+                QStringLiteral("was not changed, as a copy of it could not be kept in %1: %2")
+                    .arg(QDir::toNativeSeparators(backupPath), failure)));
+    }
+    const QString failure = writeAndRename(path, replacement, permissions, m_failAt);
+    if (!failure.isEmpty()) throw BankError(fileProblem(path, failure));
 }
 
 FieldReader::FieldReader(const QString &path)

@@ -3,6 +3,7 @@
 #include "core/bank/fieldscanner.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -83,12 +84,37 @@ public:
     // wholly before or wholly after. A file that `choose` reads meanwhile must be read without a
     // lock of its own. Nothing is written when it returns no record.
     void appendChosenRecords(int n, const std::function<QList<NewRecord>()> &choose) const;
+    // The lines that appendRecords() would append to category file n for these records, each
+    // ended by CR LF; BankError when one would not read back as one sound record.
+    QByteArray recordLines(int n, const QList<NewRecord> &records) const;
+
+    // Replaces the whole of category file n by `replacement`, under the lock that appends take,
+    // provided that the file still holds exactly `expected` (a missing file holds nothing);
+    // otherwise FileChangedError is thrown and nothing is written. The new file is written
+    // beside the old one, flushed to the disk and renamed over it, so that at any moment the
+    // path names either the old file or the new one, whole; it keeps the old one's permissions.
+    // With a `backupPath`, the old file's bytes are kept there first, once: when a file is there
+    // already it is left as it is. Any failure throws BankError and leaves the file as it was.
+    void replaceFile(int n, QByteArrayView expected, QByteArrayView replacement,
+        const QString &backupPath = {}) const;
+
+    // The steps of replaceFile() at which a test can make it fail, as a full disk or a read-only
+    // folder would.
+    enum class ReplaceStep { None, Write, Flush, Rename };
+    void failReplaceAt(ReplaceStep step) { m_failAt = step; }
 
 private:
-    QByteArray recordLines(int n, const QList<NewRecord> &records) const;
     void appendLines(int n, const std::function<QByteArray()> &linesToAppend) const;
 
     QString m_folder;
+    ReplaceStep m_failAt = ReplaceStep::None;
+};
+
+// The file held other bytes than expected when it was to be replaced: another program changed it.
+class FileChangedError : public BankError
+{
+public:
+    using BankError::BankError;
 };
 
 // A shared lock on a category file open for reading, held while it lives, as the readers of this
