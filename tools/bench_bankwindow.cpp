@@ -160,6 +160,23 @@ int main(int argc, char **argv)
     model->moveRecords({ { 9, 6 } }, 10);
     std::printf("save, move: %.1f ms\n", millis(timer));
 
+    // The write alone, as a change does it: compare under the lock, temporary file, fsync,
+    // rename, fsync of the folder; the rest of a change is the table catching up.
+    {
+        const QuestionFiles files(folder);
+        QFile file(files.categoryPath(11));
+        file.open(QIODevice::ReadOnly);
+        const QByteArray before = file.readAll();
+        file.close();
+        const QByteArray after = before.sliced(0, before.size() / 2)
+            + "*\r\nNew?\r\nA\r\nB\r\nC\r\nD\r\n1\r\n" + before.sliced(before.size() / 2);
+        timer.restart();
+        files.replaceFile(11, before, after);
+        std::printf("on the disk alone: %.1f ms to rewrite a file of %lld bytes\n", millis(timer),
+            qint64(after.size()));
+        files.replaceFile(11, after, before);
+    }
+
     const double peak = peakMegabytes();
     std::printf("memory: peak %.0f MB resident, %.0f MB before the window; %.0f MB for a %.0f MB "
                 "bank (%.2f x)\n",

@@ -156,7 +156,8 @@ int QuestionForm::key() const
     return m_rightAnswer->currentIndex() + 1;
 }
 
-LevelForm::LevelForm(QWidget *parent, const QString &title, const QString &prompt)
+LevelForm::LevelForm(
+    QWidget *parent, const QString &title, const QString &prompt, const QString &firstChoice)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("levelForm"));
@@ -164,6 +165,7 @@ LevelForm::LevelForm(QWidget *parent, const QString &title, const QString &promp
     auto *layout = new QFormLayout(this);
     layout->addRow(new QLabel(prompt, this));
     m_level = makeLevelCombo(this, false);
+    if (!firstChoice.isEmpty()) m_level->insertItem(0, firstChoice, 0);
     layout->addRow(buddyLabel(QStringLiteral("&Level:"), m_level, this), m_level);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addRow(m_buttons);
@@ -551,41 +553,70 @@ void QuestionBankWindow::finishImport()
 
 void QuestionBankWindow::exportRecords()
 {
-    LevelForm form(
-        this, QStringLiteral("Export"), QStringLiteral("Export the questions of level:"));
     const int shownLevel = m_level->currentData().toInt();
-    form.levelCombo()->setCurrentIndex(qMax(shownLevel, 1) - 1);
+    LevelForm form(this, QStringLiteral("Export"), QStringLiteral("Export the questions of:"),
+        QStringLiteral("the %1 shown").arg(m_model->rowCount()));
+    form.levelCombo()->setCurrentIndex(shownLevel);
     if (form.exec() != QDialog::Accepted) return;
     const int level = form.level();
     QString chosenFilter;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
-        QDir::home().filePath(
-            QStringLiteral("Questions%1.csv").arg(level, 2, 10, QLatin1Char('0'))),
-        QStringLiteral("CSV (*.csv);;Aiken (*.txt);;GIFT (*.gift)"), &chosenFilter);
+    const QString name = level == 0
+        ? QStringLiteral("Questions.csv")
+        : QStringLiteral("Questions%1.csv").arg(level, 2, 10, QLatin1Char('0'));
+    const QString path
+        = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QDir::home().filePath(name),
+            QStringLiteral("CSV (*.csv);;Aiken (*.txt);;GIFT (*.gift)"), &chosenFilter);
     if (path.isEmpty()) return;
     const ExportFormat format = chosenFilter.startsWith(QLatin1String("Aiken"))
         ? ExportFormat::Aiken
         : chosenFilter.startsWith(QLatin1String("GIFT")) ? ExportFormat::Gift
                                                          : ExportFormat::Csv;
-    const CategoryExport result = exportCategory(m_files, level, format);
-    if (!result.error.isEmpty()) {
-        m_desktop.message(result.error);
-        return;
+
+    // The shown rows, file by file in file order, through the same export as one level.
+    std::array<std::vector<bool>, CategoryCount> shown;
+    if (level == 0) {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const RecordRef record = m_model->recordAt(row);
+            std::vector<bool> &numbers = shown[size_t(record.category - 1)];
+            if (numbers.size() <= size_t(record.number)) numbers.resize(size_t(record.number) + 1);
+            numbers[size_t(record.number)] = true;
+        }
+    }
+    QByteArray text;
+    qint64 exported = 0;
+    qint64 leftOut = 0;
+    for (int n = level == 0 ? 1 : level; n <= (level == 0 ? CategoryCount : level); ++n) {
+        const std::vector<bool> &numbers = shown[size_t(n - 1)];
+        if (level == 0 && numbers.empty()) continue;
+        const CategoryExport result = level == 0
+            ? exportCategory(m_files, n, format,
+                [&numbers](qint64 record) {
+                    return size_t(record) < numbers.size() && numbers[size_t(record)];
+                })
+            : exportCategory(m_files, n, format);
+        if (!result.error.isEmpty()) {
+            m_desktop.message(result.error);
+            return;
+        }
+        QByteArray part = result.text;
+        // One CSV file has one header row.
+        if (format == ExportFormat::Csv && !text.isEmpty()) part = part.mid(part.indexOf('\n') + 1);
+        text += part;
+        exported += result.exported;
+        leftOut += result.notExported.size();
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.text) != result.text.size()
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         m_desktop.message(QStringLiteral("Cannot write %1: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     m_desktop.message(
         QStringLiteral("Exported %1 questions to %2.%3")
-            .arg(result.exported)
+            .arg(exported)
             .arg(QDir::toNativeSeparators(path),
-                result.notExported.isEmpty() ? QString()
-                                             : QStringLiteral("\r%1 damaged records were left out.")
-                                                   .arg(result.notExported.size())));
+                leftOut == 0 ? QString()
+                             : QStringLiteral("\r%1 damaged records were left out.").arg(leftOut)));
 }
 
 } // namespace quizora

@@ -53,8 +53,10 @@ class LevelForm : public QDialog
 {
     Q_OBJECT
 public:
-    LevelForm(QWidget *parent, const QString &title, const QString &prompt);
-    int level() const; // 1 to 15
+    // With `firstChoice`, a choice before level 1 whose level() is 0.
+    LevelForm(QWidget *parent, const QString &title, const QString &prompt,
+        const QString &firstChoice = {});
+    int level() const; // 1 to 15, or 0 for the first choice
     QComboBox *levelCombo() const { return m_level; }
     QDialogButtonBox *buttons() const { return m_buttons; }
 

@@ -202,7 +202,7 @@ void BankTableModel::readFile(int category, QByteArray bytes)
             : m_file(file)
         {
         }
-        void recordStart(qint64, qsizetype lineBegin, bool alone) override
+        void recordStart(qint64, qint64 lineBegin, bool alone) override
         {
             Row row;
             row.begin = lineBegin;
@@ -305,9 +305,9 @@ QVariant BankTableModel::data(const QModelIndex &index, int role) const
     const Row &row = rowOf(packed);
     switch (index.column()) {
     case LevelColumn:
-        return record.category;
+        return QString::number(record.category);
     case NumberColumn:
-        return record.number;
+        return QString::number(record.number);
     case RightAnswerColumn:
         return row.key > 0 ? QString(QChar(u'A' + row.key - 1)) : QString();
     case DamageColumn:

@@ -665,7 +665,7 @@ namespace {
     void Scanner::startRecord(bool bareMarker, qsizetype lineBegin, bool alone)
     {
         ++m_records;
-        m_visitor.recordStart(m_records, lineBegin, alone);
+        m_visitor.recordStart(m_records, offsetOf(m_data + lineBegin), alone);
         m_inRecord = true;
         // Field by field rather than all at once: the texts are set before a record is delivered.
         OpenRecord &record = m_record;

@@ -50,9 +50,10 @@ public:
     virtual void problem(const BankProblem &problem) = 0;
     // Called for every record that has its six fields, readable or not.
     virtual void record(const ScannedRecord &record) = 0;
-    // Called for every record marker, as record `number` starts: `lineBegin` is where the line
-    // that holds the marker starts, and `alone` tells whether the marker is its only field.
-    virtual void recordStart(qint64 number, qsizetype lineBegin, bool alone)
+    // Called for every record marker, as record `number` starts: `lineBegin` is where in the file
+    // the line that holds the marker starts, and `alone` tells whether the marker is its only
+    // field.
+    virtual void recordStart(qint64 number, qint64 lineBegin, bool alone)
     {
         Q_UNUSED(number);
         Q_UNUSED(lineBegin);

@@ -36,10 +36,12 @@ namespace {
     class Exporter : public CategoryScanVisitor
     {
     public:
-        Exporter(const QString &fileName, ExportFormat format, CategoryExport &result)
+        Exporter(const QString &fileName, ExportFormat format, CategoryExport &result,
+            const std::function<bool(qint64)> &include)
             : m_fileName(fileName)
             , m_format(format)
             , m_result(result)
+            , m_include(include)
         {
             if (format == ExportFormat::Csv) m_text = QStringLiteral("question,A,B,C,D,answer\r\n");
         }
@@ -47,6 +49,7 @@ namespace {
         void problem(const BankProblem &problem) override
         {
             if (!problem.misread || problem.record == m_lastNotExported) return;
+            if (m_include && !m_include(problem.record)) return;
             m_lastNotExported = problem.record;
             BankProblem said = problem;
             said.reason = QStringLiteral("not exported: ") + problem.reason;
@@ -55,7 +58,7 @@ namespace {
 
         void record(const ScannedRecord &record) override
         {
-            if (!record.readable) return;
+            if (!record.readable || (m_include && !m_include(record.number))) return;
             ++m_result.exported;
             const QChar letter(char16_t(u'A' + record.key - 1));
             std::array<QString, 5> texts;
@@ -95,6 +98,7 @@ namespace {
         const QString &m_fileName;
         ExportFormat m_format;
         CategoryExport &m_result;
+        const std::function<bool(qint64)> &m_include;
         QString m_text;
         qint64 m_lastNotExported = 0;
     };
@@ -110,7 +114,8 @@ std::optional<ExportFormat> exportFormatNamed(const QString &name)
     return std::nullopt;
 }
 
-CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat format)
+CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat format,
+    const std::function<bool(qint64 record)> &include)
 {
     CategoryExport result;
     const QString name = categoryFileName(files, n);
@@ -119,7 +124,7 @@ CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat fo
         result.error = QStringLiteral("%1 is missing").arg(name);
         return result;
     }
-    Exporter exporter(name, format, result);
+    Exporter exporter(name, format, result, include);
     QString error;
     if (!scanCategoryFile(path, exporter, &error)) {
         result = CategoryExport();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quizora {
@@ -28,6 +29,8 @@ struct CategoryExport
 // so that importing the text into an empty category file, keeping the order of the answers,
 // gives back the same records. CSV keeps
 // the spaces around a text, which the game does not show; Aiken and GIFT cannot.
-CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat format);
+// With `include`, only the records whose numbers it accepts.
+CategoryExport exportCategory(const QuestionFiles &files, int n, ExportFormat format,
+    const std::function<bool(qint64 record)> &include = {});
 
 } // namespace quizora
