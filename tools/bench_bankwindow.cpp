@@ -25,6 +25,7 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace quizora;
 
@@ -82,9 +83,32 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-double millis(const QElapsedTimer &timer)
+// The processor time the program has used, in milliseconds: on a machine busy with other work
+// it says what the wall clock would on a quiet one, waits for the disk aside.
+double cpuMillis()
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall-clock time since the timer started, with the processor time since `cpuStart` beside it.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    void restart()
+    {
+        cpuStart = cpuMillis();
+        wall.restart();
+    }
+    double nsecsElapsed() const { return double(wall.nsecsElapsed()); }
+    double cpu() const { return cpuMillis() - cpuStart; }
+};
+
+double millis(const Stopwatch &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -105,14 +129,14 @@ int main(int argc, char **argv)
     std::printf("bank: %s, %.1f MB\n", qPrintable(folder), bankMb);
 
     QtDesktop desktop;
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
+    timer.restart();
     auto *window = new QuestionBankWindow(desktop, QuestionFiles(folder), nullptr);
     window->load();
     window->show();
     QApplication::processEvents();
-    std::printf("open: %.0f ms to the table shown, %d rows\n", millis(timer),
-        window->table()->model()->rowCount());
+    std::printf("open: %.0f ms to the table shown (%.0f ms of processor time), %d rows\n",
+        millis(timer), timer.cpu(), window->table()->model()->rowCount());
 
     double worst = 0;
     double total = 0;
@@ -122,12 +146,13 @@ int main(int argc, char **argv)
         window->searchField()->setText(typed.left(i));
         QApplication::processEvents();
         const double ms = millis(timer);
-        worst = std::max(worst, ms);
-        total += ms;
-        std::printf("  \"%s\": %.1f ms, %d rows\n", qPrintable(typed.left(i)), ms,
-            window->table()->model()->rowCount());
+        const double cpu = timer.cpu();
+        worst = std::max(worst, cpu);
+        total += cpu;
+        std::printf("  \"%s\": %.1f ms (%.1f ms of processor time), %d rows\n",
+            qPrintable(typed.left(i)), ms, cpu, window->table()->model()->rowCount());
     }
-    std::printf("filter: %.1f ms a keystroke on average, %.1f ms at worst\n",
+    std::printf("filter: %.1f ms of processor time a keystroke on average, %.1f ms at worst\n",
         total / double(typed.size()), worst);
     timer.restart();
     window->searchField()->clear();
@@ -143,22 +168,25 @@ int main(int argc, char **argv)
     const QuestionFiles::NewRecord edited { { "Edited question?", "A", "B", "C", "D" }, "2" };
     timer.restart();
     model->replaceRecord({ 7, 16000 }, edited);
-    std::printf("save, edit: %.1f ms (with the first file's copy)\n", millis(timer));
+    std::printf("save, edit: %.1f ms (with the first file's copy), %.1f ms of processor time\n",
+        millis(timer), timer.cpu());
     timer.restart();
     model->replaceRecord({ 7, 16001 }, edited);
-    std::printf("save, edit: %.1f ms\n", millis(timer));
+    std::printf("save, edit: %.1f ms, %.1f ms of processor time\n", millis(timer), timer.cpu());
     timer.restart();
     model->deleteRecords({ { 8, 100 } });
-    std::printf("save, delete: %.1f ms (with the file's copy)\n", millis(timer));
+    std::printf("save, delete: %.1f ms (with the file's copy), %.1f ms of processor time\n",
+        millis(timer), timer.cpu());
     timer.restart();
     model->deleteRecords({ { 8, 200 } });
-    std::printf("save, delete: %.1f ms\n", millis(timer));
+    std::printf("save, delete: %.1f ms, %.1f ms of processor time\n", millis(timer), timer.cpu());
     timer.restart();
     model->moveRecords({ { 9, 5 } }, 10);
-    std::printf("save, move: %.1f ms (two files and their copies)\n", millis(timer));
+    std::printf("save, move: %.1f ms (two files and their copies), %.1f ms of processor time\n",
+        millis(timer), timer.cpu());
     timer.restart();
     model->moveRecords({ { 9, 6 } }, 10);
-    std::printf("save, move: %.1f ms\n", millis(timer));
+    std::printf("save, move: %.1f ms, %.1f ms of processor time\n", millis(timer), timer.cpu());
 
     // The write alone, as a change does it: compare under the lock, temporary file, fsync,
     // rename, fsync of the folder; the rest of a change is the table catching up.
