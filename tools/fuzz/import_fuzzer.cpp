@@ -70,12 +70,18 @@ public:
 };
 
 // A text as the game reads it back from its stored form: a quoted text without its quotes, any
-// other without the spaces around it.
+// other without the spaces (only the plain space) around it.
 QString readAs(const QString &stored)
 {
     if (stored.size() >= 2 && stored.startsWith(u'"') && stored.endsWith(u'"'))
         return stored.sliced(1, stored.size() - 2);
-    return stored.trimmed();
+    qsizetype begin = 0;
+    qsizetype end = stored.size();
+    while (begin < end && stored[begin] == u' ')
+        ++begin;
+    while (end > begin && stored[end - 1] == u' ')
+        --end;
+    return stored.sliced(begin, end - begin);
 }
 
 } // namespace
