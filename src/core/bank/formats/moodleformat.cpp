@@ -274,6 +274,12 @@ ImportFile parseMoodleXml(QByteArrayView xml)
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
     xmlParseDocument(context.get());
     context->sax = ownHandler;
+    // A document type with entity declarations makes the parser build a document of its own to
+    // hold them, which freeing the context leaves behind.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     if (!reader.file.error.isEmpty()) {
         reader.file.items.clear();
         return reader.file;
