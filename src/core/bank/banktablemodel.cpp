@@ -561,20 +561,13 @@ BankChange BankTableModel::replaceRecord(
     return change;
 }
 
-BankChange BankTableModel::deleteRecords(const QList<RecordRef> &records)
+// Adds to `change` the removal of each record, one file change per file, records in file order
+// (a record named twice is removed once).
+void BankTableModel::appendRemovals(const QList<RecordRef> &records, BankChange *change) const
 {
     std::map<int, std::vector<qint64>> byFile;
-    for (const RecordRef &record : records) {
-        if (const QString problem = removableProblem(record); !problem.isEmpty())
-            throw BankError(problem);
+    for (const RecordRef &record : records)
         byFile[record.category].push_back(record.number);
-    }
-    BankChange change;
-    change.description = records.size() == 1
-        ? QStringLiteral("Delete record %1 of %2")
-              .arg(records[0].number)
-              .arg(fileName(records[0].category))
-        : QStringLiteral("Delete %1 records").arg(records.size());
     for (auto &[category, numbers] : byFile) {
         std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -582,8 +575,23 @@ BankChange BankTableModel::deleteRecords(const QList<RecordRef> &records)
         for (const qint64 number : numbers)
             file.splices.append({ m_bank[size_t(category - 1)].rows[size_t(number - 1)].begin,
                 recordBytes(category, qsizetype(number - 1)).toByteArray(), {} });
-        change.files.append(file);
+        change->files.append(file);
     }
+}
+
+BankChange BankTableModel::deleteRecords(const QList<RecordRef> &records)
+{
+    for (const RecordRef &record : records) {
+        if (const QString problem = removableProblem(record); !problem.isEmpty())
+            throw BankError(problem);
+    }
+    BankChange change;
+    change.description = records.size() == 1
+        ? QStringLiteral("Delete record %1 of %2")
+              .arg(records[0].number)
+              .arg(fileName(records[0].category))
+        : QStringLiteral("Delete %1 records").arg(records.size());
+    appendRemovals(records, &change);
     apply(change);
     return change;
 }
@@ -623,18 +631,7 @@ BankChange BankTableModel::moveRecords(const QList<RecordRef> &records, int targ
                              .arg(counted(moved.size(), "record", "records"), fileName(target));
     // The target first: a crash between the two writes leaves the records twice, not lost.
     change.files.append({ target, { { targetBytes.size(), {}, appended } } });
-    std::map<int, std::vector<qint64>> byFile;
-    for (const RecordRef &record : sources)
-        byFile[record.category].push_back(record.number);
-    for (auto &[category, numbers] : byFile) {
-        std::sort(numbers.begin(), numbers.end());
-        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        FileChange file { category, {} };
-        for (const qint64 number : numbers)
-            file.splices.append({ m_bank[size_t(category - 1)].rows[size_t(number - 1)].begin,
-                recordBytes(category, qsizetype(number - 1)).toByteArray(), {} });
-        change.files.append(file);
-    }
+    appendRemovals(sources, &change);
     apply(change);
     return change;
 }

@@ -138,6 +138,7 @@ private:
     const Row &rowOf(quint32 packed) const;
     const Row *find(const RecordRef &record) const;
     QString removableProblem(const RecordRef &record) const;
+    void appendRemovals(const QList<RecordRef> &records, BankChange *change) const;
 
     QuestionFiles m_files;
     QString m_backupFolder;

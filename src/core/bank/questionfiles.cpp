@@ -77,19 +77,7 @@ namespace {
         FileLock(QFile &file, Kind kind)
             : m_file(file)
         {
-#ifdef Q_OS_WIN
-            OVERLAPPED place = lockedByte();
-            m_locked = LockFileEx(
-                handle(), kind == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &place);
-            if (!m_locked) m_error = qt_error_string(int(GetLastError()));
-#else
-            int result;
-            do {
-                result = ::flock(m_file.handle(), kind == Exclusive ? LOCK_EX : LOCK_SH);
-            } while (result != 0 && errno == EINTR);
-            m_locked = result == 0;
-            if (!m_locked) m_error = systemError();
-#endif
+            take(kind);
         }
         ~FileLock()
         {
@@ -117,23 +105,35 @@ namespace {
         bool relock(Kind kind)
         {
 #ifdef Q_OS_WIN
+            // Windows has no conversion: the byte is let go and locked again.
             OVERLAPPED place = lockedByte();
             UnlockFileEx(handle(), 0, 1, 0, &place);
-            place = lockedByte();
+#endif
+            return take(kind);
+        }
+
+    private:
+        // True when the lock of `kind` is held. flock converts a lock already held in one call; a
+        // failed conversion leaves the lock held, which the destructor then lets go.
+        bool take(Kind kind)
+        {
+#ifdef Q_OS_WIN
+            OVERLAPPED place = lockedByte();
             m_locked = LockFileEx(
                 handle(), kind == Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &place);
             if (!m_locked) m_error = qt_error_string(int(GetLastError()));
+            return m_locked;
 #else
             int result;
             do {
                 result = ::flock(m_file.handle(), kind == Exclusive ? LOCK_EX : LOCK_SH);
             } while (result != 0 && errno == EINTR);
             if (result != 0) m_error = systemError();
+            m_locked = m_locked || result == 0;
+            return result == 0;
 #endif
-            return m_locked;
         }
 
-    private:
 #ifdef Q_OS_WIN
         HANDLE handle() const
         {
