@@ -854,7 +854,9 @@ std::optional<CategoryScanCounts> scanCategoryFile(
     bool ended = false;
     bool skipping = false; // passing over the rest of a line too long to scan
     while (!ended) {
-        qint64 wanted = PieceSize;
+        // No more than the file holds, so that a small file does not cost a whole piece; one
+        // byte more shows a file that grew meanwhile or ends here.
+        qint64 wanted = qBound<qint64>(1, file.size() - position + 1, PieceSize);
         if (end >= 0) wanted = std::min<qint64>(wanted, end - position);
         if (buffer.size() < held + wanted) buffer.resize(held + wanted);
         const qint64 got = wanted > 0 ? file.read(buffer.data() + held, wanted) : 0;
