@@ -20,6 +20,7 @@ namespace {
 ImportTextFit::ImportTextFit()
     : m_view(createQuestionView(nullptr))
     , m_field(createAnswerField(nullptr))
+    , m_questionMetrics(m_view->font())
     , m_answerMetrics(m_field->font())
     , m_advances(0x10000, -1)
 {
@@ -29,6 +30,7 @@ ImportTextFit::ImportTextFit()
     m_view->show();
     QTextDocument *document = m_view->document();
     m_questionFont = document->defaultFont();
+    m_questionMetrics = QFontMetricsF(m_questionFont);
     m_questionOption = document->defaultTextOption();
     const qreal margin = document->documentMargin();
     m_lineWidth = m_view->viewport()->width() - 2 * margin;
@@ -50,11 +52,10 @@ ImportTextFit::~ImportTextFit() = default;
 
 qreal ImportTextFit::approximateWidth(const QString &text)
 {
-    const QFontMetricsF metrics(m_questionFont);
     qreal width = 0;
     for (const QChar c : text) {
         qreal &advance = m_advances[c.unicode()];
-        if (advance < 0) advance = metrics.horizontalAdvance(c);
+        if (advance < 0) advance = m_questionMetrics.horizontalAdvance(c);
         width += advance;
     }
     return width;
@@ -87,10 +88,11 @@ bool ImportTextFit::questionFits(const QString &question)
 
 bool ImportTextFit::answerFits(const QString &answer)
 {
+    // Adding up the characters' widths costs less than looking the answer up.
+    if (approximateWidth(answer) <= m_answerRoom - SureMargin) return true;
     const auto known = m_answers.constFind(answer);
     if (known != m_answers.cend()) return *known;
-    const bool fits = approximateWidth(answer) <= m_answerRoom - SureMargin
-        || m_answerMetrics.horizontalAdvance(answer) <= m_answerRoom;
+    const bool fits = m_answerMetrics.horizontalAdvance(answer) <= m_answerRoom;
     m_answers.insert(answer, fits);
     return fits;
 }

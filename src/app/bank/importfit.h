@@ -3,6 +3,7 @@
 #include "core/bank/questionfiles.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QString>
 #include <QTextOption>
@@ -44,6 +45,7 @@ private:
     qreal m_questionHeight = 0; // the height its lines have
     int m_questionLines = 0; // the lines the question view shows whole, at most two
     int m_answerRoom = 0; // the width an answer has
+    QFontMetricsF m_questionMetrics;
     QFontMetrics m_answerMetrics;
     std::vector<qreal> m_advances; // each character's width once measured, else -1
     QHash<QString, bool> m_answers; // answers come back, questions seldom do

@@ -153,10 +153,18 @@ namespace {
             void record(const ScannedRecord &) override { }
             QString error;
         };
-        QByteArray bytes = "*\r\n";
+        qsizetype size = 5 + record.key.size();
         for (const QString &text : record.texts)
-            bytes += toCp1252(text).value_or(QByteArray()) + "\r\n";
-        bytes += record.key.toLatin1() + "\r\n";
+            size += text.size() + 2;
+        QByteArray bytes;
+        bytes.reserve(size);
+        bytes += "*\r\n";
+        for (const QString &text : record.texts) {
+            if (const auto stored = toCp1252(text)) bytes += *stored;
+            bytes += "\r\n";
+        }
+        bytes += record.key.toLatin1();
+        bytes += "\r\n";
         FirstError visitor;
         scanCategoryFile(bytes, visitor);
         return visitor.error;
@@ -331,6 +339,7 @@ void BankImport::addItems(const QString &fileName, const QList<ImportItem> &item
 {
     m_records.reserve(m_records.size() + items.size());
     for (const ImportItem &item : items) {
+        if (m_probing && !m_records.isEmpty()) return;
         QuestionFiles::NewRecord record;
         const QString reason = prepare(fileName, item, record);
         if (reason.isEmpty())
@@ -363,7 +372,11 @@ bool BankImport::importLocked(const std::function<void()> &addAll, QString *erro
     // A missing category file is created only when there is something to write to it.
     if (!QFileInfo::exists(m_files.categoryPath(m_category))) {
         if (!readBank(error, false)) return false;
+        // Whether one record would be written is all this pass needs to know: the pass under the
+        // lock below does the work again.
+        m_probing = true;
         addAll();
+        m_probing = false;
         if (m_records.isEmpty()) return true;
         restart();
     }

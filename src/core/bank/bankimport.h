@@ -100,6 +100,7 @@ private:
     qint64 m_recordsInFile = 0;
     QStringList m_skipLines;
     QList<QuestionFiles::NewRecord> m_records;
+    bool m_probing = false; // addItems() stops at the first record
 };
 
 } // namespace quizora

@@ -29,26 +29,35 @@ QString fromCp1252(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QByteArray> toCp1252(const QString &text)
+int cp1252Byte(char16_t u)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    // The undefined bytes read as C1 controls, but no text is written as one.
+    if (u < 0xA0) return -1;
+    for (int i = 0; i < int(high.size()); ++i) {
+        if (high[i] == u) return 0x80 + i;
+    }
+    return -1;
+}
+
+bool isCp1252(QStringView text)
+{
     for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(static_cast<char>(u));
-            continue;
-        }
-        int found = -1;
-        for (int i = 0; i < int(high.size()); ++i) {
-            // The undefined bytes read as C1 controls, but no text is written as one.
-            if (high[i] == u && u >= 0xA0) {
-                found = i;
-                break;
-            }
-        }
-        if (found < 0) return std::nullopt;
-        bytes.append(static_cast<char>(0x80 + found));
+        if (cp1252Byte(ch.unicode()) < 0) return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> toCp1252(QStringView text)
+{
+    // One byte for each character; written through a pointer, as an import converts every text
+    // of tens of thousands of questions.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar ch : text) {
+        const int b = cp1252Byte(ch.unicode());
+        if (b < 0) return std::nullopt;
+        *out++ = static_cast<char>(b);
     }
     return bytes;
 }

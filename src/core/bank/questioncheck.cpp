@@ -19,7 +19,7 @@ namespace {
             || c == QChar::ParagraphSeparator;
     }
 
-    QString withoutOuterSpaces(const QString &text)
+    QStringView withoutOuterSpaces(QStringView text)
     {
         // Readers drop spaces around a field, and only spaces.
         qsizetype begin = 0;
@@ -45,7 +45,7 @@ namespace {
         if (box > 0 && withoutOuterSpaces(text) == QLatin1String("*"))
             return QStringLiteral("Invalid Answer in BOX:") + name
                 + QStringLiteral("\rAn answer cannot be a single *");
-        if (!toCp1252(text))
+        if (!isCp1252(text))
             return InvalidCharacter + name
                 + QStringLiteral("\rOnly letters from the Western European character set can be "
                                  "stored");
@@ -55,10 +55,12 @@ namespace {
     QString withCapitalFirst(const QString &text)
     {
         if (text.isEmpty()) return text;
-        const QString upper(text[0].toUpper());
+        const QChar upper = text[0].toUpper();
         // A capital the files cannot hold (the micro sign's is Greek) leaves the letter as typed.
-        if (!toCp1252(upper)) return text;
-        return upper + text.sliced(1);
+        if (upper == text[0] || cp1252Byte(upper.unicode()) < 0) return text;
+        QString capital = text;
+        capital[0] = upper;
+        return capital;
     }
 
 } // namespace
