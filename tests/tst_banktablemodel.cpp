@@ -98,12 +98,12 @@ void TestBankTableModel::changesKeepOtherBytes()
     const BankChange edit = model.replaceRecord(target, Edited);
     QCOMPARE(bank.read(4), head + EditedBytes + tail);
     QCOMPARE(model.texts(target)[0], QStringLiteral("Edited, with a comma?"));
-    model.revert(edit);
+    model.takeBack(edit);
     QCOMPARE(bank.read(4), original);
 
     const BankChange removal = model.deleteRecords({ target });
     QCOMPARE(bank.read(4), head + tail);
-    model.revert(removal);
+    model.takeBack(removal);
     QCOMPARE(bank.read(4), original);
     model.reapply(removal);
     QCOMPARE(bank.read(4), head + tail);
@@ -135,7 +135,7 @@ void TestBankTableModel::refusesFileChangedMeanwhile()
     const BankChange removal = model.deleteRecords({ { 2, 1 } });
     bank.files().appendRecord(2, { "Added again?", "A", "B", "C", "D" }, "4");
     const QByteArray appendedAgain = bank.read(2);
-    message = bankErrorOf([&] { model.revert(removal); });
+    message = bankErrorOf([&] { model.takeBack(removal); });
     QVERIFY2(message.contains("changed by another program"), qPrintable(message));
     QCOMPARE(bank.read(2), appendedAgain);
 }
@@ -195,7 +195,7 @@ void TestBankTableModel::moveAppendsFirst()
     QCOMPARE(move.files[0].category, 5);
     QCOMPARE(bank.read(5), target + "\r\n" + moved + record("Three?"));
     QCOMPARE(bank.read(1), record("One?"));
-    model.revert(move);
+    model.takeBack(move);
     QCOMPARE(bank.read(1), source);
     QCOMPARE(bank.read(5), target);
 }

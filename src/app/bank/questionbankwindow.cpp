@@ -74,7 +74,7 @@ namespace {
         }
         void undo() override
         {
-            run([this] { m_model.revert(m_change); });
+            run([this] { m_model.takeBack(m_change); });
         }
         void redo() override
         {

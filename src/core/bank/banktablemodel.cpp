@@ -660,7 +660,7 @@ void BankTableModel::reapply(const BankChange &change)
     apply(change);
 }
 
-void BankTableModel::revert(const BankChange &change)
+void BankTableModel::takeBack(const BankChange &change)
 {
     apply(invertChange(change));
 }

@@ -93,7 +93,7 @@ public:
     // Another record whose question is the same as `question`, other than `except`.
     std::optional<RecordRef> findQuestion(const QString &question, const RecordRef &except) const;
 
-    // The changes. Each writes the files and returns what it did, for revert(); on a failure it
+    // The changes. Each writes the files and returns what it did, for takeBack(); on a failure it
     // throws BankError, with the files as they were.
     BankChange replaceRecord(const RecordRef &record, const QuestionFiles::NewRecord &replacement);
     BankChange deleteRecords(const QList<RecordRef> &records);
@@ -104,9 +104,10 @@ public:
     std::optional<BankChange> takeAppended(
         int category, const QByteArray &appendedLines, const QString &description);
 
-    // Makes the change again (after revert()), or takes it back; the same rules as the changes.
+    // Makes the change again (after takeBack()), or takes it back; the same rules as the changes.
     void reapply(const BankChange &change);
-    void revert(const BankChange &change);
+    // Not revert(): that name is the item model's own, for dropping edits not yet submitted.
+    void takeBack(const BankChange &change);
 
 private:
     struct Row
