@@ -194,7 +194,8 @@ ImportForm::ImportForm(QWidget *parent)
     m_preview->setReadOnly(true);
     m_preview->setAccessibleName(QStringLiteral("Preview"));
     m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_preview->setMinimumSize(640, 320);
+    // Wide enough for most skip lines, which name the file and say why in full.
+    m_preview->setMinimumSize(900, 320);
     layout->addWidget(buddyLabel(QStringLiteral("&Preview:"), m_preview, this));
     layout->addWidget(m_preview);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
