@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -262,18 +263,24 @@ ImportFile parseMoodleXml(QByteArrayView xml)
     MoodleReader reader;
     // An exported question takes about a kilobyte.
     reader.file.items.reserve(xml.size() / 1024);
+    // The parser reads the bytes a piece at a time, as from a file, and lets go of what it has
+    // read: given them as one block, it would first copy them all.
+    QByteArrayView unread = xml;
+    const auto read = [](void *from, char *into, int room) {
+        auto *bytes = static_cast<QByteArrayView *>(from);
+        const qsizetype size = std::min<qsizetype>(room, bytes->size());
+        std::memcpy(into, bytes->data(), size_t(size));
+        *bytes = bytes->sliced(size);
+        return int(size);
+    };
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(
-        xmlCreateMemoryParserCtxt(xml.data(), int(xml.size())), xmlFreeParserCtxt);
+        xmlCreateIOParserCtxt(&handler, &reader, read, nullptr, &unread, XML_CHAR_ENCODING_NONE),
+        xmlFreeParserCtxt);
     if (!context) return { {}, QStringLiteral("cannot be read: out of memory") };
-    // The events come to the reader; the context's own handler goes back before it is freed.
-    xmlSAXHandlerPtr ownHandler = context->sax;
-    context->sax = &handler;
-    context->userData = &reader;
     reader.context = context.get();
     // No network, no entities from outside the file, no document type to load.
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
     xmlParseDocument(context.get());
-    context->sax = ownHandler;
     // A document type with entity declarations makes the parser build a document of its own to
     // hold them, which freeing the context leaves behind.
     if (context->myDoc) {
