@@ -61,6 +61,12 @@ private:
     QTemporaryDir m_dir;
 };
 
+// One well-formed record with the answers Alpha to Delta.
+inline QByteArray record(const QByteArray &question, int key = 1)
+{
+    return TestBank::record(question, { "Alpha", "Bravo", "Charlie", "Delta" }, key);
+}
+
 // A bank in a temporary folder of its own, for code that is handed its folder.
 class FolderBank
 {

@@ -14,12 +14,6 @@ using namespace quizora;
 
 namespace {
 
-QByteArray record(const QByteArray &question, int key = 1)
-{
-    return "*\r\n" + question + "\r\nAlpha\r\nBravo\r\nCharlie\r\nDelta\r\n"
-        + QByteArray::number(key) + "\r\n";
-}
-
 // A bank whose fifteen files each hold one sound record of their own.
 class CheckBank : public FolderBank
 {

@@ -3,6 +3,7 @@
 #include "app/textfit.h"
 #include "app/twips.h"
 #include "filesizelimit.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,12 +21,6 @@
 using namespace quizora;
 
 namespace {
-
-QByteArray record(const QByteArray &question, int key = 1)
-{
-    return "*\r\n" + question + "\r\nAlpha\r\nBravo\r\nCharlie\r\nDelta\r\n"
-        + QByteArray::number(key) + "\r\n";
-}
 
 struct Outcome
 {

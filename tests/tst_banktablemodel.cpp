@@ -9,11 +9,6 @@ using namespace quizora;
 
 namespace {
 
-QByteArray record(const QByteArray &question, int key = 1)
-{
-    return TestBank::record(question, { "Alpha", "Bravo", "Charlie", "Delta" }, key);
-}
-
 // What an edit writes: the record in the game's own form.
 const QuestionFiles::NewRecord Edited
     = storedRecord({ "Edited, with a comma?", "E", "F", "G", "H" }, 2);

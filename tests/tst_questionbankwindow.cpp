@@ -16,11 +16,6 @@ using namespace quizora;
 
 namespace {
 
-QByteArray record(const QByteArray &question, int key = 1)
-{
-    return TestBank::record(question, { "Alpha", "Bravo", "Charlie", "Delta" }, key);
-}
-
 // The questions the table shows, top to bottom.
 QStringList shownQuestions(const QuestionBankWindow &window)
 {

@@ -91,7 +91,7 @@ namespace {
                 // A character beyond the first 65536 comes as two halves.
                 const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
                 const QString character = text.sliced(i, length);
-                if (toCp1252(character)) continue;
+                if (isCp1252(character)) continue;
                 return textName(box)
                     + QStringLiteral(" has a character that Windows-1252 cannot hold: \"%1\" (%2)")
                           .arg(character, codePoint(character.toUcs4().value(0)));
